@@ -1,0 +1,32 @@
+#!/usr/bin/env bash
+# Installs what the game needs to build, run and test on Debian, then configures and builds.
+# Idempotent: packages already present are skipped by apt, and the build is incremental.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+PACKAGES=(
+  build-essential cmake ninja-build pkg-config git
+  libsdl2-dev libsdl2-image-dev libsdl2-ttf-dev libsdl2-mixer-dev
+  libcurl4-openssl-dev libssl-dev nlohmann-json3-dev libpugixml-dev
+  libsqlite3-dev libspdlog-dev libgtest-dev libgmock-dev libbenchmark-dev
+  libcpp-httplib-dev fonts-noto-cjk fonts-dejavu-core openssl ca-certificates
+  curl
+)
+TEST_PACKAGES=(libmcrypt-dev xvfb xdotool xauth)
+
+want=("${PACKAGES[@]}")
+if [ "${1:-}" = "--with-tests" ]; then want+=("${TEST_PACKAGES[@]}"); shift; fi
+
+missing=()
+for p in "${want[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+if [ ${#missing[@]} -gt 0 ]; then
+  SUDO=""; [ "$(id -u)" -ne 0 ] && SUDO="sudo"
+  $SUDO apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi
+
+BUILD_TYPE="${BUILD_TYPE:-RelWithDebInfo}"
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE="$BUILD_TYPE" "$@" >/dev/null
+cmake --build build --parallel "$(nproc)"
