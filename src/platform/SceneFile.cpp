@@ -222,7 +222,7 @@ public:
             SkipNewlines();
             const Token& tok = Peek();
             if (tok.kind == Token::Kind::End) {
-                if (until_brace) Error(tok.line, "'{' of node '" + owner->name + "' is not closed");
+                if (until_brace) Error(owner->line, "'{' of node '" + owner->name + "' is not closed");
                 return;
             }
             if (IsPunct('}')) {
@@ -259,6 +259,9 @@ public:
 private:
     const Token& Peek() const { return t_[i_]; }
     bool IsPunct(char c) const { return Peek().kind == Token::Kind::Punct && Peek().punct == c; }
+    bool NextIsEquals() const {
+        return i_ + 1 < t_.size() && t_[i_ + 1].kind == Token::Kind::Punct && t_[i_ + 1].punct == '=';
+    }
     void SkipNewlines() {
         while (Peek().kind == Token::Kind::Newline) ++i_;
     }
@@ -327,8 +330,11 @@ private:
                 c.fields.push_back(ParseAssignment());
             }
         } else {
-            while (Peek().kind == Token::Kind::Word) c.fields.push_back(ParseAssignment());
-            if (Peek().kind != Token::Kind::Newline && Peek().kind != Token::Kind::End && !IsPunct('}')) {
+            // Fields up to the end of the line; a word not followed by '=' starts the next
+            // component of the same line.
+            while (Peek().kind == Token::Kind::Word && NextIsEquals()) c.fields.push_back(ParseAssignment());
+            if (Peek().kind != Token::Kind::Newline && Peek().kind != Token::Kind::End && !IsPunct('}') &&
+                Peek().kind != Token::Kind::Word) {
                 Error(Peek().line, "expected a field or the end of the line in component '" + c.type + "'");
                 SkipLine();
             }

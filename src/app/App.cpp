@@ -1,0 +1,147 @@
+#include "app/App.h"
+
+#include <cstdlib>
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "app/Bootstrap.h"
+#include "platform/AssetCheck.h"
+#include "platform/Config.h"
+#include "platform/Engine.h"
+#include "platform/Log.h"
+#include "platform/ScriptRunner.h"
+#include "platform/StringUtil.h"
+
+#if __has_include("platform/sdl/Desktop.h")
+#include "platform/sdl/Desktop.h"
+#define ESCAPE_HAS_DESKTOP 1
+#endif
+
+namespace app {
+
+namespace {
+
+struct Options {
+    bool headless = false;
+    bool check_assets = false;
+    std::string script;
+    std::string scene;
+    int window_w = 0, window_h = 0;
+    bool fullscreen = false;
+};
+
+int Usage(const std::string& error) {
+    if (!error.empty()) std::cerr << "escape: " << error << "\n";
+    std::cerr << "usage: escape [--data-dir DIR] [--set NAME=VALUE]... [--scene NAME] [--window WxH] [--fullscreen]\n"
+                 "       escape --headless [--data-dir DIR] [--set NAME=VALUE]... --script FILE\n"
+                 "       escape --check-assets\n";
+    return 2;
+}
+
+bool ParseOptions(const std::vector<std::string>& args, Options& o, std::string& error) {
+    for (size_t i = 0; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        auto value = [&]() -> std::string {
+            if (i + 1 >= args.size()) {
+                error = a + " needs a value";
+                return {};
+            }
+            return args[++i];
+        };
+        if (a == "--headless") o.headless = true;
+        else if (a == "--check-assets") o.check_assets = true;
+        else if (a == "--fullscreen") o.fullscreen = true;
+        else if (a == "--script") o.script = value();
+        else if (a == "--scene") o.scene = value();
+        else if (a == "--window") {
+            std::string v = value();
+            auto parts = platform::Split(v, 'x');
+            auto w = parts.size() == 2 ? platform::ParseInt(parts[0]) : std::nullopt;
+            auto h = parts.size() == 2 ? platform::ParseInt(parts[1]) : std::nullopt;
+            if (!w || !h || *w < 100 || *h < 100) {
+                error = "--window takes WIDTHxHEIGHT (at least 100x100), got '" + v + "'";
+                return false;
+            }
+            o.window_w = *w;
+            o.window_h = *h;
+        } else {
+            error = "unknown option '" + a + "'";
+            return false;
+        }
+        if (!error.empty()) return false;
+    }
+    return true;
+}
+
+int CheckAssets(platform::Engine& engine) {
+    auto problems = platform::AssetCheck::RunAll(engine);
+    for (auto& p : problems) std::cerr << p << "\n";
+    if (problems.empty()) {
+        std::cout << "assets ok (" << platform::AssetCheck::Names().size() << " checks)\n";
+        return 0;
+    }
+    std::cerr << problems.size() << " problem(s) found\n";
+    return 1;
+}
+
+}  // namespace
+
+int RunMain(int argc, char** argv) {
+    std::vector<std::string> args(argv + 1, argv + argc);
+    BootOptions boot;
+    std::vector<std::string> rest;
+    std::string error;
+    if (!ParseCommonOptions(args, boot, rest, error)) return Usage(error);
+    Options o;
+    if (!ParseOptions(rest, o, error)) return Usage(error);
+    if (!o.script.empty() && !o.headless) return Usage("--script needs --headless");
+
+    if (!Boot(boot, error, o.check_assets)) {
+        std::cerr << "escape: " << error << "\n";
+        return 1;
+    }
+    platform::EngineOptions engine_options;
+    engine_options.headless = o.headless || o.check_assets;
+    engine_options.random_seed = static_cast<uint32_t>(platform::Config::App().GetInt("random.seed", 0));
+    platform::Engine engine(engine_options);
+
+    if (o.check_assets) return CheckAssets(engine);
+
+    if (o.headless) {
+        if (o.script.empty()) return Usage("--headless needs --script FILE");
+        platform::ScriptRunner::Hooks hooks;
+#ifdef ESCAPE_HAS_DESKTOP
+        hooks.screenshot = [](platform::Engine& e, const std::string& path, std::string& err) {
+            return platform::SaveScreenshot(e, path, err);
+        };
+#endif
+        platform::ScriptRunner runner(engine, hooks, std::cout);
+        if (!o.scene.empty() && !engine.LoadSceneNow(o.scene, false)) return 1;
+        return runner.RunFile(o.script);
+    }
+
+    std::string first_scene = o.scene.empty() ? platform::Config::App().Get("app.first_scene", "ServerCheck") : o.scene;
+    const char* display = std::getenv("DISPLAY");
+    const char* wayland = std::getenv("WAYLAND_DISPLAY");
+    if ((!display || !*display) && (!wayland || !*wayland)) {
+        std::cerr << "escape: no display found (DISPLAY is not set); use --headless --script FILE to play a script\n";
+        return 3;
+    }
+    if (!engine.LoadSceneNow(first_scene, false)) {
+        std::cerr << "escape: the scene '" << first_scene << "' could not be loaded (see the log above)\n";
+        return 1;
+    }
+#ifdef ESCAPE_HAS_DESKTOP
+    platform::DesktopOptions desktop;
+    desktop.width = o.window_w;
+    desktop.height = o.window_h;
+    desktop.fullscreen = o.fullscreen;
+    return platform::RunDesktop(engine, desktop);
+#else
+    std::cerr << "escape: this build has no desktop backend\n";
+    return 1;
+#endif
+}
+
+}  // namespace app

@@ -1,0 +1,54 @@
+#include "platform/AssetCheck.h"
+
+#include <algorithm>
+#include <filesystem>
+
+#include "platform/Engine.h"
+#include "platform/Paths.h"
+#include "platform/SceneLoader.h"
+
+namespace platform {
+
+namespace {
+std::vector<std::pair<std::string, AssetCheck::Fn>>& Registry() {
+    static std::vector<std::pair<std::string, AssetCheck::Fn>> checks;
+    return checks;
+}
+
+// Every scene file must parse and bind (fragments are checked through the scenes that include
+// them, since their references only resolve there).
+const AssetCheck scene_check("scenes", [](Engine& engine, std::vector<std::string>& problems) {
+    namespace fs = std::filesystem;
+    fs::path dir = Paths::AssetsDir() / "scenes";
+    std::error_code ec;
+    if (!fs::is_directory(dir, ec)) {
+        problems.push_back(dir.string() + ": the scenes folder does not exist");
+        return;
+    }
+    std::vector<std::string> names;
+    for (auto& entry : fs::directory_iterator(dir, ec))
+        if (entry.path().extension() == ".scene") names.push_back(entry.path().stem().string());
+    std::sort(names.begin(), names.end());
+    for (auto& name : names) {
+        std::vector<SceneError> errors;
+        SceneLoader::Check(engine, name, errors);
+        for (auto& e : errors) problems.push_back(e.Format());
+    }
+});
+}  // namespace
+
+AssetCheck::AssetCheck(const char* name, Fn fn) { Registry().emplace_back(name, std::move(fn)); }
+
+std::vector<std::string> AssetCheck::RunAll(Engine& engine) {
+    std::vector<std::string> problems;
+    for (auto& [name, fn] : Registry()) fn(engine, problems);
+    return problems;
+}
+
+std::vector<std::string> AssetCheck::Names() {
+    std::vector<std::string> out;
+    for (auto& [name, fn] : Registry()) out.push_back(name);
+    return out;
+}
+
+}  // namespace platform
