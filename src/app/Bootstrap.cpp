@@ -1,5 +1,7 @@
 #include "app/Bootstrap.h"
 
+#include <filesystem>
+
 #include "platform/Config.h"
 #include "platform/Log.h"
 #include "platform/Paths.h"
@@ -50,6 +52,12 @@ bool Boot(const BootOptions& options, std::string& error, bool quiet_log) {
     auto project_defaults = Paths::AssetsDir().parent_path() / "config" / "default.ini";
     if (!config.LoadFile(project_defaults.string(), &error)) return false;
     if (!config.LoadFile((Paths::DataDir() / "settings.ini").string(), &error)) return false;
+    // File settings written relative are relative to the project folder, wherever the game runs.
+    for (const char* name : {"tls.ca_file"}) {
+        auto value = config.Find(name);
+        if (value && !value->empty() && std::filesystem::path(*value).is_relative())
+            config.Set(name, (Paths::AssetsDir().parent_path() / *value).string());
+    }
     platform::Log::OpenFile((Paths::DataDir() / "escape.log").string());
     return true;
 }

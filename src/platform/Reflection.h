@@ -310,10 +310,12 @@ class TypeBuilder {
 public:
     explicit TypeBuilder(TypeInfo& info) : info_(info) {}
 
-    template <class F>
-    TypeBuilder& Field(const char* name, F T::*member) {
+    // A field of T or of a base class of T that is not a registered type of its own.
+    template <class F, class B>
+        requires std::is_base_of_v<B, T>
+    TypeBuilder& Field(const char* name, F B::*member) {
         info_.fields.push_back(FieldInfo{name, FieldCodec<F>::Name(), [member](void* obj, const SceneValue& v, BindContext& ctx) {
-                                             return FieldCodec<F>::Bind(static_cast<T*>(obj)->*member, v, ctx);
+                                             return FieldCodec<F>::Bind(static_cast<T*>(static_cast<Component*>(obj))->*member, v, ctx);
                                          }});
         return *this;
     }

@@ -245,9 +245,18 @@ public:
             } else if (tok.text == "include") {
                 ++i_;
                 ParseInclude(nodes);
+            } else if (owner && NextIsEquals() && !owner->components.empty()) {
+                // "field = value" on a line of its own continues the component before it.
+                auto& last = owner->components.back();
+                while (Peek().kind == Token::Kind::Word && NextIsEquals()) last.fields.push_back(ParseAssignment());
             } else {
                 if (!owner) {
                     Error(tok.line, "component '" + tok.text + "' outside a node");
+                    SkipLine();
+                    continue;
+                }
+                if (NextIsEquals()) {
+                    Error(tok.line, "field '" + tok.text + "' before any component of node '" + owner->name + "'");
                     SkipLine();
                     continue;
                 }

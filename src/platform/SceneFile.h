@@ -6,6 +6,8 @@
 //       BoxCollider {                          # ... or in a block over several lines
 //           size = (10.8, 19.2, 0.1)
 //       }
+//       UIButton on_click="BtnManager.BtnTap"
+//           on_press="Sound.Click"                 # a field line continues the component above
 //       node Child layer=ui active=false { }
 //       include "fragments/toolbar.frag"       # splices a fragment's nodes in here
 //   }

@@ -59,7 +59,7 @@ void Tween::PlayReverse() {
 void Tween::ResetToBeginning() {
     factor_ = direction_ > 0 ? 0.f : 1.f;
     delay_left_ = delay;
-    Sample(factor_);
+    Sample(static_cast<float>(factor_));
 }
 
 void Tween::Sample(float factor) {
@@ -81,13 +81,16 @@ void Tween::Step(double game_delta, double real_delta) {
         dt = -delay_left_;
         delay_left_ = 0;
     }
-    float step = duration > 0 ? dt / duration : 1.f;
-    factor_ += step * static_cast<float>(direction_);
+    double step = duration > 0 ? static_cast<double>(dt) / duration : 1.0;
+    factor_ += step * direction_;
+    // Frame times summed in floating point land a hair short of the end.
+    if (factor_ > 1 - 1e-6 && factor_ < 1) factor_ = direction_ > 0 ? 1 : factor_;
+    if (factor_ < 1e-6 && factor_ > 0) factor_ = direction_ < 0 ? 0 : factor_;
     bool finished = false;
     switch (style) {
         case TweenStyle::Once:
             if (factor_ >= 1 || factor_ <= 0) {
-                factor_ = std::clamp(factor_, 0.f, 1.f);
+                factor_ = std::clamp(factor_, 0.0, 1.0);
                 finished = true;
             }
             break;
@@ -105,7 +108,7 @@ void Tween::Step(double game_delta, double real_delta) {
             }
             break;
     }
-    Sample(factor_);
+    Sample(static_cast<float>(factor_));
     if (finished) {
         enabled = false;
         on_finished.Invoke();

@@ -41,7 +41,7 @@ public:
     // Applies the value at `factor` (0..1) at once.
     void Sample(float factor);
     bool IsPlaying() const { return enabled; }
-    float Factor() const { return factor_; }
+    float Factor() const { return static_cast<float>(factor_); }
     // Advances by the frame's time (called by the engine's tween step).
     void Step(double game_delta, double real_delta);
 
@@ -49,7 +49,7 @@ protected:
     virtual void Apply(float t) = 0;  // t after the curve, 0..1
 
 private:
-    float factor_ = 0;
+    double factor_ = 0;  // double: a float sum of 1/60 s steps falls short of 1
     float delay_left_ = 0;
     int direction_ = 1;
 };
