@@ -1,0 +1,123 @@
+// The stored settings: the player's persistent key-value store of 32-bit integers, 32-bit floats
+// and UTF-8 texts (Part 4.1 lists every key the game uses; storage/PrefKeys.h names them).
+//
+// One SQLite database file in the player's data folder ("settings.db"), one table
+// `settings(key TEXT PRIMARY KEY, type, value)`. The design:
+//
+// - Every Set* is one autocommit transaction that touches only its own row (an upsert by key),
+//   so it is durable when the call returns true, and two running copies of the game never
+//   overwrite each other's keys: the last writer of a key wins, the other keys are untouched.
+//   Writers wait for each other (up to 5 s, polling often enough that a steady writer in
+//   another process cannot starve this one) instead of failing.
+// - Durability: WAL journal with synchronous=FULL. The WAL file is fsynced at every commit, so
+//   an acknowledged write survives a crash, kill -9 or a power cut, and a torn commit is simply
+//   not replayed (the file is never corrupt). A rollback journal with synchronous=FULL gives the
+//   same guarantees but needs two to three fsyncs per commit instead of one: measured here at
+//   about 0.7 ms against 0.2-0.35 ms per write, and 10 us against 4 us per read, since a WAL
+//   reader takes no lock on the database file. (WAL with synchronous=NORMAL, 0.02 ms, may lose
+//   the last writes on a power cut, so it is not an option.) WAL's limits (all processes on one
+//   machine, no network file system) fit a player's data folder; where the file system cannot
+//   do WAL the store logs a warning and uses the rollback journal, still with synchronous=FULL.
+// - No cache: every Get* reads the database (one indexed lookup, about 5 us). A cache would have
+//   to be revalidated on every read to see another process's writes, and the check that does
+//   that (PRAGMA data_version, 4 us) costs as much as the lookup; the game reads a handful of
+//   keys per scene.
+// - Reading a key stored with another type returns the default, as the engine store the game
+//   was written for does. HasKey() is true whatever the stored type.
+//
+// Failures (cannot open, not a database, disk full, a lock held for too long) are written to the
+// log and reported by the return values: a read gives its default, a write returns false. Nothing
+// here throws. Values are never logged (one of them is the install cookie).
+//
+// All operations are safe to call from any thread; game code calls them on the main thread.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+namespace platform {
+
+enum class SettingType { Int, Float, Text };
+
+// "int", "float", "text": the names stored in the type column and used by escape-tool.
+const char* SettingTypeName(SettingType type);
+std::optional<SettingType> ParseSettingType(std::string_view name);
+
+class Settings {
+public:
+    // Alternatives in the order of SettingType.
+    using Value = std::variant<std::int32_t, float, std::string>;
+
+    struct Entry {
+        std::string key;
+        Value value;
+        SettingType Type() const { return static_cast<SettingType>(value.index()); }
+    };
+
+    // A closed store: every read gives its default and every write fails until Open() succeeds.
+    Settings();
+    // Opens `path` (see Open); check IsOpen() for the outcome.
+    explicit Settings(const std::filesystem::path& path);
+    ~Settings();
+    Settings(const Settings&) = delete;
+    Settings& operator=(const Settings&) = delete;
+
+    // Opens or creates the database at `path` (creating missing parent folders) and closes the
+    // one open before. On failure logs the reason, fills `error` and leaves the store closed.
+    bool Open(const std::filesystem::path& path, std::string* error = nullptr);
+    void Close();
+    bool IsOpen() const;
+    // The path given to the last Open() (empty before any).
+    std::filesystem::path Path() const;
+
+    // Writes return true once the value is committed to disk.
+    bool SetInt(std::string_view key, std::int32_t value);
+    bool SetFloat(std::string_view key, float value);
+    bool SetString(std::string_view key, std::string_view value);
+
+    // `fallback` when the key is absent, holds another type, or the store cannot be read.
+    std::int32_t GetInt(std::string_view key, std::int32_t fallback = 0) const;
+    float GetFloat(std::string_view key, float fallback = 0.0f) const;
+    std::string GetString(std::string_view key, std::string_view fallback = {}) const;
+    bool HasKey(std::string_view key) const;
+
+    // For escape-tool: one key with its type and value, and every key in byte order of the
+    // UTF-8 keys (a stable order).
+    std::optional<Entry> Find(std::string_view key) const;
+    std::vector<Entry> List() const;
+    // Removes every key in one transaction (escape-tool's `reset`; the game deletes nothing).
+    // `removed` receives the number of keys removed.
+    bool DeleteAll(int* removed = nullptr);
+
+    // Runs SQLite's integrity check; true when it answers "ok". `report` receives its answer.
+    bool CheckIntegrity(std::string* report = nullptr) const;
+
+    // Text form of a value: decimal integers, the shortest text that reads back as the same
+    // float, texts as they are.
+    static std::string FormatValue(const Value& value);
+
+    // The app's store, DataDir()/settings.db, opened on first use and reopened when the data
+    // folder has changed since (the app sets it once at start; tests set their own) or the
+    // file has been deleted.
+    static Settings& App();
+    static std::filesystem::path AppPath();
+
+private:
+    struct Db;
+
+    bool Write(std::string_view key, const Value& value);
+    std::optional<Value> Read(std::string_view key) const;
+
+    mutable std::mutex mutex_;
+    std::unique_ptr<Db> db_;
+    std::filesystem::path path_;
+};
+
+}  // namespace platform
