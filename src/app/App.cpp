@@ -7,11 +7,13 @@
 
 #include "app/Bootstrap.h"
 #include "platform/AssetCheck.h"
+#include "platform/AudioKit.h"
 #include "platform/Config.h"
 #include "platform/Engine.h"
 #include "platform/Log.h"
 #include "platform/ScriptRunner.h"
 #include "platform/StringUtil.h"
+#include "platform/WebClient.h"
 
 #if __has_include("platform/sdl/Desktop.h")
 #include "platform/sdl/Desktop.h"
@@ -107,6 +109,13 @@ int RunMain(int argc, char** argv) {
     platform::Engine engine(engine_options);
 
     if (o.check_assets) return CheckAssets(engine);
+
+    // Services stepped by the frame loop. Headless runs never open a sound device.
+    if (engine_options.headless && !platform::Config::App().Find("audio.device"))
+        platform::Config::App().Set("audio.device", "none");
+    std::string audio_error;
+    if (!engine.Audio().Open(&audio_error)) platform::Log::Error("audio: " + audio_error);
+    engine.AddFrameHook([](double) { platform::WebClient::App().Poll(); });
 
     if (o.headless) {
         if (o.script.empty()) return Usage("--headless needs --script FILE");

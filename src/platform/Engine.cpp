@@ -7,6 +7,7 @@
 #include <limits>
 #include <sstream>
 
+#include "platform/AudioKit.h"
 #include "platform/BoxCollider.h"
 #include "platform/BoxCollider2D.h"
 #include "platform/Camera.h"
@@ -92,7 +93,8 @@ float Random::Range(float min, float max) {
 
 // --- Engine -----------------------------------------------------------------------------------
 
-Engine::Engine(EngineOptions options) : options_(options), routines_(&clock_) {
+Engine::Engine(EngineOptions options)
+    : options_(options), routines_(&clock_), audio_(std::make_unique<AudioKit>()) {
     assert(!g_instance && "only one engine at a time");
     g_instance = this;
     persistent_ = std::make_unique<Scene>("DontDestroyOnLoad", this);
@@ -110,6 +112,7 @@ Engine::~Engine() {
         DestroyScene(std::move(s));
     }
     DestroyScene(std::move(persistent_));
+    audio_.reset();
     g_instance = nullptr;
 }
 
@@ -166,6 +169,7 @@ void Engine::Frame(double frame_seconds) {
         c->Update();
     }
     UpdateContacts();
+    audio_->Update(frame_seconds);
     for (size_t i = 0; i < hooks_.size(); ++i) hooks_[i].second(frame_seconds);
     routines_.Step();
     for (size_t i = 0; i < tweens_.size(); ++i) {
@@ -383,11 +387,10 @@ bool Engine::LoadSceneNow(const std::string& name, bool additive, std::vector<Sc
         errs.push_back({name + ".scene", 0, "", "", "scene '" + name + "' does not exist"});
     } else {
         std::vector<SceneNodeDecl> nodes;
-        if (SceneFile::ParseFile(SceneFilePath(name), name + ".scene", (Paths::AssetsDir() / "scenes").string(), nodes,
-                                 errs)) {
-            auto scene = SceneLoader::Build(*this, name, nodes, errs);
-            if (scene) return CommitLoadedScene(std::move(scene), additive);
-        }
+        bool parsed = SceneFile::ParseFile(SceneFilePath(name), name + ".scene", (Paths::AssetsDir() / "scenes").string(),
+                                           nodes, errs);
+        auto scene = SceneLoader::Build(*this, name, nodes, errs);
+        if (parsed && scene) return CommitLoadedScene(std::move(scene), additive);
     }
     for (size_t i = before; i < errs.size(); ++i) Log::Error("scene load failed: " + errs[i].Format());
     return false;
@@ -399,10 +402,9 @@ bool Engine::LoadSceneFromText(const std::string& name, const std::string& text,
     auto& errs = errors ? *errors : local;
     size_t before = errs.size();
     std::vector<SceneNodeDecl> nodes;
-    if (SceneFile::Parse(text, name, (Paths::AssetsDir() / "scenes").string(), nodes, errs)) {
-        auto scene = SceneLoader::Build(*this, name, nodes, errs);
-        if (scene) return CommitLoadedScene(std::move(scene), additive);
-    }
+    bool parsed = SceneFile::Parse(text, name, (Paths::AssetsDir() / "scenes").string(), nodes, errs);
+    auto scene = SceneLoader::Build(*this, name, nodes, errs);
+    if (parsed && scene) return CommitLoadedScene(std::move(scene), additive);
     for (size_t i = before; i < errs.size(); ++i) Log::Error("scene load failed: " + errs[i].Format());
     return false;
 }

@@ -30,6 +30,7 @@
 
 namespace platform {
 
+class AudioKit;
 class Component;
 class Camera;
 class Tween;
@@ -132,6 +133,8 @@ public:
     RoutineScheduler& Routines() { return routines_; }
     MainThreadQueue& MainQueue() { return main_queue_; }
     Random& Rng() { return random_; }
+    // The audio kit: silent with no items until the app opens it; stepped every frame.
+    AudioKit& Audio() { return *audio_; }
     bool IsHeadless() const { return options_.headless; }
     // Services polled once a frame before the routines (web client, audio kit).
     int AddFrameHook(std::function<void(double real_delta)> hook);
@@ -202,6 +205,7 @@ private:
     Input input_;
     MainThreadQueue main_queue_;
     Random random_;
+    std::unique_ptr<AudioKit> audio_;
     Rect safe_area_{0, 0, SCREEN_WIDTH, SCREEN_HEIGHT};
     std::vector<std::unique_ptr<Scene>> scenes_;
     std::unique_ptr<Scene> persistent_;

@@ -112,8 +112,12 @@ bool SceneLoader::Check(Engine& engine, const std::string& scene_name, std::vect
     std::vector<SceneNodeDecl> nodes;
     std::string path = engine.SceneFilePath(scene_name);
     size_t before = errors.size();
-    if (!SceneFile::ParseFile(path, scene_name + ".scene", (Paths::AssetsDir() / "scenes").string(), nodes, errors))
+    if (!std::filesystem::exists(path)) {
+        errors.push_back({scene_name + ".scene", 0, "", "", "scene '" + scene_name + "' does not exist"});
         return false;
+    }
+    // What parsed is bound even after a syntax error, so one run reports every problem.
+    SceneFile::ParseFile(path, scene_name + ".scene", (Paths::AssetsDir() / "scenes").string(), nodes, errors);
     auto scene = Build(engine, scene_name, nodes, errors);
     return scene != nullptr && errors.size() == before;
 }

@@ -1,0 +1,26 @@
+#!/usr/bin/env bash
+# Builds the game (installing what it needs on Debian), starts the local development server
+# unless one is running, and starts the game in a window. Arguments go to the game
+# (for example --scene Stage00 or --window 720x1280).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+./scripts/setup.sh
+./scripts/devserver.sh start >/dev/null || echo "play: the development server did not start; the game runs without it" >&2
+
+if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
+  echo "play: no display found, so the game cannot open its window." >&2
+  echo "play: playing the scripted play-throughs on the headless backend instead:" >&2
+  status=0
+  shots=$(mktemp -d /tmp/escape-shots.XXXXXX)
+  for script in tests/play/*.play; do
+    [ -e "$script" ] || continue
+    echo "== $script" >&2
+    data=$(mktemp -d)
+    ./build/bin/escape --headless --data-dir "$data" --set "script.screenshots=$shots" --script "$script" || status=1
+    rm -rf "$data"
+  done
+  echo "play: screenshots of the scenes reached are in $shots" >&2
+  exit $status
+fi
+exec ./build/bin/escape "$@"

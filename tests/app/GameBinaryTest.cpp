@@ -1,0 +1,88 @@
+// The game binary as players, testers and CI run it: the headless runner's exit codes and
+// messages, and the asset checker on a broken assets folder.
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+#include <array>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+namespace {
+
+struct Result {
+    int code = -1;
+    std::string output;
+};
+
+Result RunGame(const std::string& args) {
+    std::string cmd = std::string(ESCAPE_BIN_DIR) + "/escape " + args + " 2>&1";
+    Result r;
+    FILE* p = popen(cmd.c_str(), "r");
+    if (!p) return r;
+    std::array<char, 4096> buf{};
+    size_t n;
+    while ((n = fread(buf.data(), 1, buf.size(), p)) > 0) r.output.append(buf.data(), n);
+    int status = pclose(p);
+    r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return r;
+}
+
+class GameBinary : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir_ = std::filesystem::temp_directory_path() / ("escape-binary-" + std::to_string(::getpid()));
+        std::filesystem::create_directories(dir_);
+    }
+    void TearDown() override { std::filesystem::remove_all(dir_); }
+    std::string Script(const std::string& text) {
+        auto path = dir_ / "script.play";
+        std::ofstream(path) << text;
+        return path.string();
+    }
+    std::string Headless(const std::string& script_text) {
+        return "--headless --data-dir " + (dir_ / "data").string() + " --set assets.dir=" + ESCAPE_SOURCE_DIR +
+               "/tests/fixtures/assets --script " + Script(script_text);
+    }
+    std::filesystem::path dir_;
+};
+
+}  // namespace
+
+TEST_F(GameBinary, AScriptThatPassesExitsZeroAndAFailureExitsOneWithItsLine) {
+    auto ok = RunGame(Headless("scene Plain\nexpect active Title true\nexpect active Hidden false\ntap Door\nrun 0.2\n"));
+    EXPECT_EQ(ok.code, 0) << ok.output;
+    auto bad = RunGame(Headless("scene Plain\n\nexpect active Hidden true\n"));
+    EXPECT_EQ(bad.code, 1);
+    EXPECT_NE(bad.output.find("script.play:3: expect active Hidden true"), std::string::npos) << bad.output;
+}
+
+TEST_F(GameBinary, StoredSettingsOfARunStayInItsDataFolder) {
+    auto r = RunGame(Headless("scene Plain\n"));
+    ASSERT_EQ(r.code, 0) << r.output;
+    EXPECT_TRUE(std::filesystem::exists(dir_ / "data" / "escape.log"));
+}
+
+TEST_F(GameBinary, CheckAssetsNamesEveryProblemAndFails) {
+    auto broken = RunGame("--data-dir " + (dir_ / "data").string() + " --set assets.dir=" + ESCAPE_SOURCE_DIR +
+                      "/tests/fixtures/broken --check-assets");
+    EXPECT_EQ(broken.code, 1);
+    for (const char* part : {"Bad.scene:2: node 'Root' field 'UILabel.text': expected a quoted text, got 12",
+                             "Bad.scene:3: node 'Root': unknown component type 'NoSuchThing'",
+                             "Bad.scene:4: included file 'fragments/missing.frag' does not exist"})
+        EXPECT_NE(broken.output.find(part), std::string::npos) << part << "\n" << broken.output;
+    EXPECT_EQ(broken.output.find("Fine.scene"), std::string::npos) << broken.output;
+
+    auto fixtures = RunGame("--data-dir " + (dir_ / "data").string() + " --set assets.dir=" + ESCAPE_SOURCE_DIR +
+                        "/tests/fixtures/assets --check-assets");
+    // The runner fixture uses a component that only the unit tests register.
+    EXPECT_NE(fixtures.output.find("unknown component type 'ClickProbe'"), std::string::npos) << fixtures.output;
+}
+
+TEST_F(GameBinary, BadOptionsAreRefusedWithUsage) {
+    auto r = RunGame("--window big");
+    EXPECT_EQ(r.code, 2);
+    EXPECT_NE(r.output.find("--window takes WIDTHxHEIGHT"), std::string::npos) << r.output;
+}

@@ -1,0 +1,121 @@
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+#include "platform/Log.h"
+#include "platform/Reflection.h"
+#include "platform/ScriptRunner.h"
+#include "platform/Settings.h"
+#include "platform/UILabel.h"
+#include "support/EngineFixture.h"
+
+using namespace platform;
+
+namespace {
+
+// Counts taps into a stored setting and can show its object, so scripts have something to see.
+class ClickProbe : public Component {
+    ESCAPE_COMPONENT(ClickProbe)
+public:
+    void OnPointerDown(const PointerEvent&) override {
+        Log::Info("ClickProbe " + game_object()->Name() + " pressed");
+        std::string key = "taps_" + game_object()->Name();
+        Settings::App().SetInt(key, Settings::App().GetInt(key, 0) + 1);
+    }
+    void Show() { game_object()->SetActive(true); }
+};
+ESCAPE_REGISTER_COMPONENT(ClickProbe, Component) { type.Method("Show", &ClickProbe::Show); }
+
+}  // namespace
+
+class ScriptRunnerTest : public testing_support::EngineFixture {
+protected:
+    void SetUp() override {
+        EngineFixture::SetUp();
+        Paths::SetAssetsDir(std::filesystem::path(ESCAPE_SOURCE_DIR) / "tests/fixtures/assets");
+        data_ = std::filesystem::temp_directory_path() / ("escape-runner-" + std::to_string(::getpid()));
+        std::filesystem::remove_all(data_);
+        Paths::SetDataDir(data_);
+    }
+    void TearDown() override {
+        EngineFixture::TearDown();
+        std::filesystem::remove_all(data_);
+    }
+    int Run(const std::string& script) {
+        out_.str("");
+        ScriptRunner::Hooks hooks;
+        hooks.dialogue = [](Engine& e) {
+            GameObject* label = e.Find("Label");
+            auto* l = label ? label->GetComponent<UILabel>() : nullptr;
+            return l ? l->PlainText() : std::string();
+        };
+        ScriptRunner runner(*engine, hooks, out_);
+        return runner.RunText(script, "test.play");
+    }
+    std::string Output() const { return out_.str(); }
+
+    std::filesystem::path data_;
+    std::ostringstream out_;
+};
+
+TEST_F(ScriptRunnerTest, APlayerScriptPasses) {
+    EXPECT_EQ(Run(R"(
+# comments and blank lines are fine
+
+scene Room
+expect scene Room
+expect active Panel false
+tap Button
+expect active Panel true
+tap Door
+tap Door
+expect setting taps_Door 2
+expect no-setting taps_Blocker
+expect log "ClickProbe Door pressed"
+expect dialogue "Hello there"
+run 0.5
+)"),
+              0)
+        << Output();
+}
+
+TEST_F(ScriptRunnerTest, TapsGoThroughTheRealDispatch) {
+    // With the blocker in front, tapping the door hits the blocker instead.
+    ASSERT_EQ(Run("scene Room\n"), 0);
+    Obj("Blocker")->SetActive(true);
+    EXPECT_EQ(Run("tap Door\nexpect setting taps_Blocker 1\nexpect no-setting taps_Door\n"), 0) << Output();
+}
+
+TEST_F(ScriptRunnerTest, FailuresNameTheLineTheExpectationAndWhatWasFound) {
+    struct Case {
+        const char* script;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"scene Room\nexpect active Panel true\n", "test.play:2: expect active Panel true\n    expected 'Panel' active, found it inactive"},
+        {"scene Room\nexpect setting taps_Door 1\n", "test.play:2: expect setting taps_Door 1\n    expected setting taps_Door = \"1\", found it absent"},
+        {"scene Room\ntap Door\nexpect setting taps_Door 5\n", "found \"1\""},
+        {"scene Room\ntap Nobody\n", "test.play:2: tap Nobody\n    no active object named 'Nobody'"},
+        {"scene Room\ntap Panel\n", "no active object named 'Panel'"},
+        {"scene Room\ntap Label\n", "the active object 'Label' has no collider to tap"},
+        {"scene Nowhere\n", "scene Nowhere did not load:\n    Nowhere.scene: scene 'Nowhere' does not exist"},
+        {"scene Room\nexpect scene Title\n", "expected scene Title, loaded: Room"},
+        {"scene Room\nexpect dialogue \"Goodbye\"\n", "expected dialogue \"Goodbye\", shown \"Hello there\""},
+        {"scene Room\nexpect log \"never written\"\n", "expected a log line containing \"never written\""},
+        {"scene Room\nexpect active Ghost true\n", "no object named 'Ghost'"},
+        {"run soon\n", "run takes a number of seconds, got 'soon'"},
+        {"jump\n", "unknown command 'jump'"},
+        {"expect dialogue \"open\n", "a quoted argument is not closed"},
+    };
+    for (const auto& tc : cases) {
+        EXPECT_EQ(Run(tc.script), 1) << tc.script;
+        EXPECT_NE(Output().find(tc.message), std::string::npos) << tc.script << "\n=> " << Output();
+    }
+}
+
+TEST_F(ScriptRunnerTest, RunAdvancesGameTimeInWholeFrames) {
+    ASSERT_EQ(Run("scene Room\n"), 0);
+    uint64_t before = engine->Time().frame;
+    ASSERT_EQ(Run("run 1.5\n"), 0);
+    EXPECT_EQ(engine->Time().frame - before, 90u);
+}
