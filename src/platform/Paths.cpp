@@ -59,7 +59,8 @@ fs::path Paths::FindAssetsDir() {
     fs::path exe = fs::read_symlink("/proc/self/exe", ec);
     if (!ec) {
         for (fs::path p = exe.parent_path(); !p.empty() && p != p.root_path(); p = p.parent_path()) {
-            if (fs::is_directory(p / "assets" / "scenes", ec)) return p / "assets";
+            // The project folder holds assets/ next to config/.
+            if (fs::is_directory(p / "assets", ec) && fs::is_directory(p / "config", ec)) return p / "assets";
         }
     }
     return fs::current_path() / "assets";
