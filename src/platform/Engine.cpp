@@ -236,23 +236,27 @@ void Engine::DispatchPointer() {
 void Engine::UpdateContacts() {
     // Only objects with a component that wants contacts are tested, against every enabled 3D
     // collider; enter, stay and exit come from the difference with the last step.
+    std::vector<std::pair<GameObject*, GameObject*>> now;
+    std::vector<GameObject*> listeners;
+    for (Component* c : contact_listeners_) {
+        if (!c || !c->IsActiveAndEnabled() || c->game_object()->IsDestroyed()) continue;
+        GameObject* o = c->game_object();
+        if (std::find(listeners.begin(), listeners.end(), o) == listeners.end()) listeners.push_back(o);
+    }
+    if (listeners.empty() && contacts_.empty()) return;
     std::vector<BoxCollider*> colliders;
     for (BoxCollider* b : colliders3d_)
         if (b && b->IsActiveAndEnabled() && !b->game_object()->IsDestroyed()) colliders.push_back(b);
-    if (colliders.size() < 2 && contacts_.empty()) return;
-    std::vector<std::pair<GameObject*, GameObject*>> now;
     std::vector<std::pair<Vec3, Vec3>> bounds(colliders.size());
     for (size_t i = 0; i < colliders.size(); ++i) colliders[i]->WorldBounds(bounds[i].first, bounds[i].second);
-    for (size_t i = 0; i < colliders.size(); ++i) {
-        GameObject* a = colliders[i]->game_object();
-        bool listens = false;
-        for (auto& comp : a->Components()) listens = listens || (comp->enabled && comp->WantsContacts());
-        if (!listens) continue;
+    for (GameObject* a : listeners) {
+        auto* own = a->GetComponent<BoxCollider>();
+        if (!own || !own->IsActiveAndEnabled()) continue;
+        Vec3 amin, amax;
+        own->WorldBounds(amin, amax);
         for (size_t j = 0; j < colliders.size(); ++j) {
-            if (i == j) continue;
             GameObject* b = colliders[j]->game_object();
             if (b == a) continue;
-            auto& [amin, amax] = bounds[i];
             auto& [bmin, bmax] = bounds[j];
             bool overlap = amin.x <= bmax.x && amax.x >= bmin.x && amin.y <= bmax.y && amax.y >= bmin.y &&
                            amin.z <= bmax.z && amax.z >= bmin.z;
@@ -291,6 +295,8 @@ void Engine::RegisterComponent(Component* c) {
     components_.push_back(c);
     if (auto* t = dynamic_cast<Tween*>(c)) tweens_.push_back(t);
     if (auto* b = dynamic_cast<BoxCollider*>(c)) colliders3d_.push_back(b);
+    if (c->WantsContacts()) contact_listeners_.push_back(c);
+    if (auto* cam = dynamic_cast<Camera*>(c)) cameras_.push_back(cam);
 }
 
 void Engine::UnregisterComponent(Component* c) {
@@ -304,6 +310,9 @@ void Engine::UnregisterComponent(Component* c) {
         if (t && static_cast<Component*>(t) == c) t = nullptr;
     for (auto& b : colliders3d_)
         if (b && static_cast<Component*>(b) == c) b = nullptr;
+    std::replace(contact_listeners_.begin(), contact_listeners_.end(), c, static_cast<Component*>(nullptr));
+    for (auto& cam : cameras_)
+        if (cam && static_cast<Component*>(cam) == c) cam = nullptr;
     if (pressed_ && c->game_object_ == pressed_) pressed_ = nullptr;
     if (hovered_ && c->game_object_ == hovered_) hovered_ = nullptr;
 }
@@ -357,6 +366,8 @@ void Engine::CommitDestroyed() {
     std::erase(components_, nullptr);
     std::erase(tweens_, nullptr);
     std::erase(colliders3d_, nullptr);
+    std::erase(contact_listeners_, nullptr);
+    std::erase(cameras_, nullptr);
 }
 
 // --- Scenes -----------------------------------------------------------------------------------
@@ -479,9 +490,8 @@ GameObject* Engine::CreateObject(std::string name, GameObject* parent) {
 // --- Cameras and hit tests --------------------------------------------------------------------
 
 Camera* Engine::FindCamera(int kind) const {
-    for (Component* c : components_)
-        if (auto* cam = dynamic_cast<Camera*>(c); cam && static_cast<int>(cam->kind) == kind && cam->IsActiveAndEnabled())
-            return cam;
+    for (Camera* cam : cameras_)
+        if (cam && static_cast<int>(cam->kind) == kind && cam->IsActiveAndEnabled()) return cam;
     return nullptr;
 }
 
@@ -516,9 +526,12 @@ std::vector<GameObject*> Engine::UIDrawOrder() const {
     size_t index = 0;
     std::function<void(GameObject&, int)> walk = [&](GameObject& o, int panel_depth) {
         if (!o.ActiveSelf() || o.IsDestroyed()) return;
-        if (auto* p = o.GetComponent<UIPanel>(); p && p->enabled) panel_depth = p->depth;
         if (o.GetLayer() == Layer::UI) {
-            auto* w = o.GetComponent<UIWidget>();
+            UIWidget* w = nullptr;
+            for (auto& c : o.Components()) {
+                if (auto* p = dynamic_cast<UIPanel*>(c.get()); p && p->enabled) panel_depth = p->depth;
+                else if (!w) w = dynamic_cast<UIWidget*>(c.get());
+            }
             entries.push_back({&o, panel_depth, w ? w->depth : 0, index++});
         }
         for (auto& ch : o.Children()) walk(*ch, panel_depth);

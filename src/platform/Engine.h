@@ -213,6 +213,8 @@ private:
     std::vector<Component*> components_;
     std::vector<Tween*> tweens_;           // typed views of components_, same lifetime rules
     std::vector<class BoxCollider*> colliders3d_;
+    std::vector<Component*> contact_listeners_;
+    std::vector<Camera*> cameras_;
     std::vector<std::pair<int, std::function<void(double)>>> hooks_;
     int next_hook_ = 1;
     struct PendingLoad {

@@ -61,16 +61,27 @@ struct Mat4 {
     // Euler angles in degrees, applied z first, then x, then y.
     static Mat4 Rotate(Vec3 euler_deg);
     // Translation * rotation * scale.
-    static Mat4 TRS(Vec3 t, Vec3 euler_deg, Vec3 s) { return Translate(t) * Rotate(euler_deg) * Scale(s); }
+    static Mat4 TRS(Vec3 t, Vec3 euler_deg, Vec3 s) {
+        Mat4 r;
+        if (euler_deg.x != 0 || euler_deg.y != 0 || euler_deg.z != 0) {
+            r = Rotate(euler_deg);
+            for (int c = 0; c < 3; ++c)
+                for (int row = 0; row < 3; ++row) r.m[c * 4 + row] *= c == 0 ? s.x : (c == 1 ? s.y : s.z);
+        } else {
+            r.m[0] = s.x, r.m[5] = s.y, r.m[10] = s.z;
+        }
+        r.m[12] = t.x, r.m[13] = t.y, r.m[14] = t.z;
+        return r;
+    }
 
+    // Product of two affine matrices (the last row stays 0 0 0 1).
     friend Mat4 operator*(const Mat4& a, const Mat4& b) {
         Mat4 r;
-        for (int c = 0; c < 4; ++c)
-            for (int row = 0; row < 4; ++row) {
-                float v = 0;
-                for (int k = 0; k < 4; ++k) v += a.m[k * 4 + row] * b.m[c * 4 + k];
-                r.m[c * 4 + row] = v;
-            }
+        for (int c = 0; c < 4; ++c) {
+            const float b0 = b.m[c * 4], b1 = b.m[c * 4 + 1], b2 = b.m[c * 4 + 2];
+            for (int row = 0; row < 3; ++row)
+                r.m[c * 4 + row] = a.m[row] * b0 + a.m[4 + row] * b1 + a.m[8 + row] * b2 + (c == 3 ? a.m[12 + row] : 0.f);
+        }
         return r;
     }
     Vec3 TransformPoint(Vec3 p) const {
