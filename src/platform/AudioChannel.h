@@ -1,4 +1,4 @@
-// A plain audio channel, the sound manager's building block (Part 5.1: one music channel and 15
+// A plain audio channel, the sound manager's building block (one music channel and 15
 // effect channels): it holds one clip of the "bgm" or "se" bundle by name and plays it, once or
 // looping, at its own volume. It behaves like the engine's audio source the sound manager was
 // written against: IsPlaying() is false while paused, a clip that has played through keeps its

@@ -1,5 +1,4 @@
-// The audio kit: the platform's player of named audio items (Part 5.1, "Use of the audio kit by
-// the game"), and the owner of the plain audio channels of the sound manager.
+// The audio kit: the platform's player of named audio items, and the owner of the plain audio channels of the sound manager.
 //
 // Design. The items come from the audio catalogue (assets/audio/catalogue.txt, AudioCatalogue.h):
 // each has a category ("music", "BGS", "SE"), a loop flag, a volume and sub-items (sound files

@@ -1,5 +1,5 @@
 // The stored settings: the player's persistent key-value store of 32-bit integers, 32-bit floats
-// and UTF-8 texts (Part 4.1 lists every key the game uses; storage/PrefKeys.h names them).
+// and UTF-8 texts (storage/PrefKeys.h names every key the game uses).
 //
 // One SQLite database file in the player's data folder ("settings.db"), one table
 // `settings(key TEXT PRIMARY KEY, type, value)`. The design:

@@ -1,5 +1,5 @@
 // Base64 of RFC 4648 section 4: the standard alphabet (A-Z, a-z, 0-9, '+', '/'), '=' padding,
-// no line breaks. Part of the install cookie's wire format (Part 4.2), so both directions are
+// no line breaks. Part of the install cookie's wire format, so both directions are
 // exact: Encode always pads, and Decode accepts only the one text Encode makes for its bytes.
 #pragma once
 

@@ -1,4 +1,4 @@
-// The preference cipher of Part 4.2: the install cookie is enciphered with Rijndael (256-bit
+// The preference cipher: the install cookie is enciphered with Rijndael (256-bit
 // block, 256-bit key) in CBC mode with zero padding and stored as Base64. The result goes to
 // the maker's server unchanged, so every byte of it is wire format.
 //

@@ -1,11 +1,11 @@
-// The catalogue of every stored-settings key (Part 4.1), with its type and the default its
+// The catalogue of every stored-settings key, with its type and the default its
 // readers pass, so that game code never spells a key or a default twice. Read and write them
 // through storage::Prefs (Prefs.h).
 //
 // Two kinds of key:
-// - IntKey, FloatKey, TextKey: read with the default of Part 4.1 ("Default on read").
-// - IntMark, FloatMark, TextMark: written, and at most tested for presence; Part 4.1 gives them
-//   no default ("—" or "presence only"), so Prefs::Get does not accept them.
+// - IntKey, FloatKey, TextKey: read with the default every reader passes.
+// - IntMark, FloatMark, TextMark: written, and at most tested for presence; they have no
+//   default, so Prefs::Get does not accept them.
 // Keys whose readers first test presence and then read the value ("クッキー", "Dpi") are keys
 // with a default; every key can be tested with Prefs::Has.
 //
@@ -89,7 +89,7 @@ struct PrefKeys {
     static inline const TextKey ISTABLET{"istablet", "false"};
     static inline const IntKey TOOL_POS{"ToolPos", 0};
     static inline const IntKey ADCODE_VERSION{"adcode_version", 0};
-    // name + "_json": the cache file's last-write time. Part 4.1 gives no default; its reader
+    // name + "_json": the cache file's last-write time. It has no default of its own; its reader
     // compares it with a time text, which an empty text never equals.
     static TextKey JsonTime(std::string_view name);
 

@@ -1,6 +1,6 @@
 // The audio kit on the silent backend: a small fixture catalogue with tiny WAV files in a temp
 // folder, driven frame by frame through Update(). Also: the real catalogue covers every audio
-// item name of the specification, and the build generated a sound for each.
+// item name the game plays, and the build generated a sound for each.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -635,26 +635,26 @@ std::string EnvOr(const char* name, const char* fallback) {
     return v && *v ? v : fallback;
 }
 
-// Every audio item name the specification has the game ask of the audio kit: Part 5.1's list,
-// the ambient loops by location (Part 1.2), the music tracks, the open/close sounds of Part 1.9
-// and the sounds the stage Parts play.
+// Every audio item name the game asks of the audio kit: the items played by name, the ambient
+// loops by location, the music tracks, the open/close sounds of the shared world and the sounds
+// the stages play.
 const std::vector<std::string>& SpecItemNames() {
     static const std::vector<std::string> names = {
-        // Music tracks (Part 5.1, play music).
+        // Music tracks.
         "stage",
         "opening",
         "title",
         "title_02",
         "ending_02",
         "bgs",
-        // Ambient loops (Part 1.2).
+        // Ambient loops.
         "bgs_forest",
         "bgs_fall",
         "bgs_river",
         "bgs_cave",
         "bgs_cave2",
         "bgs_space",
-        // Part 5.1's list of items played by name, with "open_01" to "open_08" and "ship_01" to
+        // The items played by name, with "open_01" to "open_08" and "ship_01" to
         // "ship_04" spelt out.
         "beam_01",
         "break_01",
@@ -737,7 +737,7 @@ const std::vector<std::string>& SpecItemNames() {
     return names;
 }
 
-// The sound manager's own effect names (Part 3.1's shortcuts), clips of its "se" bundle.
+// The sound manager's own effect names (the app's effect shortcuts), clips of its "se" bundle.
 const std::vector<std::string> SOUND_MANAGER_CLIPS = {"hako_open", "hako_open2", "pura_btn",
                                                       "serif_tap", "keyboard1",  "stage10_err"};
 
@@ -769,50 +769,6 @@ TEST(AudioCatalogueCoverage, EverySpecNameIsAnItem) {
     for (const char* name : {"stage", "opening", "title", "title_02", "ending", "ending_02"}) {
         EXPECT_EQ(c.FindItem(name)->category, platform::AudioCategory::Music) << name;
     }
-}
-
-// Where the specification is at hand, read its names too: Part 5.1's list and every quoted name
-// after "play", "plays", "stop", "music", "ambient" or "audio item" anywhere in it.
-TEST(AudioCatalogueCoverage, NamesQuotedInTheSpecificationAreItems) {
-    fs::path spec =
-        fs::path(EnvOr("ESCAPE_SHARED_DIR", ESCAPE_SOURCE_DIR "/../shared")) / "spec.md";
-    std::ifstream in(spec);
-    if (!in) GTEST_SKIP() << "no specification at " << spec;
-    std::stringstream text;
-    text << in.rdbuf();
-    const std::string s = text.str();
-    std::set<std::string> found;
-    const std::regex near_verb(
-        R"re((?:play|plays|Play|stop|music|ambient|ambient item|audio item|sound)\s+"([^"\s]+)")re");
-    for (std::sregex_iterator it(s.begin(), s.end(), near_verb), end; it != end; ++it) {
-        found.insert((*it)[1]);
-    }
-    size_t list = s.find("Audio item names the game plays by name:");
-    ASSERT_NE(list, std::string::npos);
-    std::string line = s.substr(list, s.find('\n', list) - list);
-    const std::regex quoted("\"([^\"]+)\"");
-    for (std::sregex_iterator it(line.begin(), line.end(), quoted), end; it != end; ++it) {
-        found.insert((*it)[1]);
-    }
-    // Scene objects, text events and face codes also appear after these words.
-    std::set<std::string> not_audio;
-    for (const auto& n : found) {
-        if (n.rfind("Sc", 0) == 0 || n.rfind("St", 0) == 0 || n.rfind("item_", 0) == 0 ||
-            n.rfind("Up_", 0) == 0 || n == "soundoff" || n == "item") {
-            not_audio.insert(n);
-        }
-    }
-    AudioCatalogue c = RealCatalogue();
-    std::set<std::string> sm(SOUND_MANAGER_CLIPS.begin(), SOUND_MANAGER_CLIPS.end());
-    for (const auto& name : found) {
-        if (not_audio.count(name)) continue;
-        if (sm.count(name)) {
-            EXPECT_NE(c.FindClip(name), nullptr) << name;
-            continue;
-        }
-        EXPECT_NE(c.FindItem(name), nullptr) << "spec name \"" << name << "\" is not an item";
-    }
-    EXPECT_GT(found.size(), 80u);
 }
 
 TEST(AudioCatalogueCoverage, EveryFileWasGeneratedByTheBuild) {

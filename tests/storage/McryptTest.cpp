@@ -1,6 +1,6 @@
 // Our Rijndael and Crypt against an independent implementation: libmcrypt's "rijndael-256"
 // (Rijndael with 256-bit blocks), in ECB for single blocks and in CBC for whole texts zero-
-// padded the way Part 4.2 pads them. Skipped only when the build found no libmcrypt.
+// padded the way the cookie cipher pads them. Skipped only when the build found no libmcrypt.
 #include <gtest/gtest.h>
 
 #include <random>

@@ -1,5 +1,5 @@
-// The key catalogue of Part 4.1 and the typed facade over the app's store, on a scratch data
-// folder: names and defaults as the Part gives them, and what a fresh installation reads.
+// The key catalogue and the typed facade over the app's store, on a scratch data
+// folder: names and defaults as the game reads them, and what a fresh installation reads.
 #include "storage/PrefKeys.h"
 
 #include <gtest/gtest.h>
@@ -44,7 +44,7 @@ TEST(PrefKeysTest, RunTimeKeysWriteNumbersWithoutLeadingZeros) {
     EXPECT_EQ(PrefKeys::JsonTime("adsetting").name, "adsetting_json");
 }
 
-TEST(PrefKeysTest, FixedKeysHaveThePartsNamesAndDefaults) {
+TEST(PrefKeysTest, FixedKeysHaveTheGamesNamesAndDefaults) {
     EXPECT_EQ(PrefKeys::LAST_STAGE.name, "LastStage");
     EXPECT_EQ(PrefKeys::CLEAR_MODE.name, "clear_mode");
     EXPECT_EQ(PrefKeys::CLEAR_MODE.fallback, 0);
@@ -67,8 +67,8 @@ TEST(PrefKeysTest, FixedKeysHaveThePartsNamesAndDefaults) {
     EXPECT_EQ(PrefKeys::ADCODE_VERSION.name, "adcode_version");
 }
 
-// Part 4.1, edge cases: what a fresh installation reads.
-TEST_F(PrefsTest, AFreshInstallationReadsThePartsDefaults) {
+// What a fresh installation reads.
+TEST_F(PrefsTest, AFreshInstallationReadsTheDefaults) {
     EXPECT_EQ(Prefs::Get(PrefKeys::ENDING), 0);
     EXPECT_EQ(Prefs::Get(PrefKeys::ENDING_FLG), "false");
     for (int n = 1; n <= 7; ++n) {
@@ -91,7 +91,7 @@ TEST_F(PrefsTest, AFreshInstallationReadsThePartsDefaults) {
     EXPECT_TRUE(platform::Settings::App().List().empty()) << "reading writes nothing";
 }
 
-// Part 4.1, edge cases: a stage clear as Part 1.7 stores it, seen through the keys.
+// A stage clear as the clear panel stores it, seen through the keys.
 TEST_F(PrefsTest, ClearingStageThreeStoresItsKeys) {
     ASSERT_TRUE(Prefs::Set(PrefKeys::ClearStage(3), "Clear"));
     ASSERT_TRUE(Prefs::Set(PrefKeys::LAST_STAGE, 3));
@@ -102,7 +102,7 @@ TEST_F(PrefsTest, ClearingStageThreeStoresItsKeys) {
     EXPECT_FALSE(Prefs::Has(PrefKeys::ClearStage(4)));
 }
 
-// Part 4.1, edge cases: presence alone counts.
+// Presence alone counts.
 TEST_F(PrefsTest, AnEmptyTextUnderAClearKeyCountsAsCleared) {
     ASSERT_TRUE(Prefs::Set(PrefKeys::ClearStage(2), ""));
     EXPECT_TRUE(Prefs::Has(PrefKeys::ClearStage(2)));

@@ -288,7 +288,7 @@ TEST_F(DevServerTest, HttpsIsRefusedByAClientThatDoesNotTrustTheDevCa) {
     EXPECT_TRUE(Requests().empty());
 }
 
-// The kept lines of a questionnaire definition, as Part 7.1 reads them.
+// The kept lines of a questionnaire definition as the game reads them.
 std::vector<std::string> QuestionnaireLines(const std::string& text) {
     std::vector<std::string> out;
     std::istringstream in(text);

@@ -17,7 +17,7 @@ using nlohmann::json;
 
 namespace {
 
-// Headers a test may want to check (the app's clients set some of them, Part 8.2).
+// Headers a test may want to check (the app's clients set some of them).
 constexpr const char* kHeadersOfInterest[] = {
     "Host",   "User-Agent", "Content-Type",    "Content-Length",
     "Accept", "Accepted",   "Accept-Language", "Referer",
@@ -270,7 +270,6 @@ void DevServer::InstallControl(httplib::Server& server) {
             list.push_back({{"name", e.name},
                             {"pattern", e.pattern},
                             {"methods", e.methods},
-                            {"part", e.part},
                             {"summary", e.summary}});
         }
         SetJson(res, list);

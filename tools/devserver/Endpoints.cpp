@@ -101,7 +101,7 @@ Answer AdConfigFile(const EndpointRequest& r) {
 }
 
 // share.txt: "TYPE COM TEXT" lines; TYPE and COM may be "*" (any); "\n" in TEXT is a line break.
-// The first matching line answers. The request without "type" (Part 9.1's IShareText) matches
+// The first matching line answers. The request without "type" (the plain share call) matches
 // only lines of type "*".
 Answer ShareText(const EndpointRequest& r) {
     auto text = r.content.Get("share.txt");
@@ -130,39 +130,39 @@ Answer Questionnaire(const EndpointRequest& r) {
 
 const std::vector<Endpoint>& Endpoints() {
     static const std::vector<Endpoint> table = {
-        {"init", "/app/([^/]+)/init\\.php", "GET", "3.1",
+        {"init", "/app/([^/]+)/init\\.php", "GET",
          "init request: installsend, os, version, bundle, lang -> the init record (content "
          "init.json)",
          kJson, InitRecord, "{\"apply\":\"0\",\"attribution\":\"0\",\"jisha_webview\""},
-        {"qorads", "/app/qorads\\.php", "GET", "8.3",
+        {"qorads", "/app/qorads\\.php", "GET",
          "in-house ad page: appid, version, os -> HTML (content qorads.html)", kHtml, InHouseAdPage,
          "<html><head><title>qorads</title></head><body><div class=\"ad\"><a href="},
-        {"settings", ".*/init_and\\.php", "GET", "6.3, 6.4",
+        {"settings", ".*/init_and\\.php", "GET",
          "settings XML and server probe: version -> XML (content settings.xml)", kXml, SettingsXml,
          "<settings><adenable>adon</adenable><game><actadrate>30</game></settings"},
-        {"applilog", ".*/api/escape/appli_log\\.php", "POST", "6.1",
+        {"applilog", ".*/api/escape/appli_log\\.php", "POST",
          "app log: form hash, os, aid, clearstage -> OK", kText, Acknowledge, kPhpError},
-        {"adcheck", ".*/json/adcheck\\.php", "GET", "8.2",
+        {"adcheck", ".*/json/adcheck\\.php", "GET",
          "ad configuration version: version, os -> a decimal integer (content adcheck.txt)", kText,
          AdConfigVersion, "version=one"},
-        {"jsoncheck", ".*/json/jsoncheck\\.php", "GET", "8.2",
+        {"jsoncheck", ".*/json/jsoncheck\\.php", "GET",
          "ad configuration file list: version, os -> names separated by commas (content "
          "jsoncheck.txt)",
          kText, AdConfigList, kPhpError},
-        {"json", ".*/json/([^/]+)\\.json", "GET", "8.2",
+        {"json", ".*/json/([^/]+)\\.json", "GET",
          "ad configuration file NAME.json (content json/NAME.json)", kJson, AdConfigFile,
          "{\"topbanners\":[{\"calltag\":"},
-        {"share", ".*/share/str\\.php", "POST", "9.1",
+        {"share", ".*/share/str\\.php", "POST",
          "share texts: form type, com -> the text to post (content share.txt)", kText, ShareText,
          "\xff\xfe share text that is not UTF-8 \x80\x81"},
-        {"questionnaire", ".*questionnaire\\.txt", "GET", "7.1",
+        {"questionnaire", ".*questionnaire\\.txt", "GET",
          "questionnaire definition (content questionnaire.txt)", kText, Questionnaire,
          "タイトル/A broken questionnaire\nアンケート/オン\nチェックボックス/A question without "
          "answers\nラスト/The end\n"},
-        {"counter", ".*/counter\\.php", "GET", "6.4",
+        {"counter", ".*/counter\\.php", "GET",
          "counter report (address set in the scene): mode, key, count -> OK", kText, Acknowledge,
          kPhpError},
-        {"member", ".*/member_check\\.php", "POST", "6.1",
+        {"member", ".*/member_check\\.php", "POST",
          "member check (address set in the scene): form d, or myHash and os -> OK", kText,
          Acknowledge, kPhpError},
     };

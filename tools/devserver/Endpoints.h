@@ -1,5 +1,4 @@
-// The endpoint table of the maker's servers as the development server answers it (spec Part 6.1,
-// "Server endpoints of the whole system"). One server stands for every root: the app server
+// The endpoint table of the maker's servers as the development server answers it. One server stands for every root: the app server
 // (DOMAIN), the primary and the fallback escape-game server; so each path is matched with any
 // prefix the settings put in front of it (the game folder, a folder of its own), and the
 // init request with any APPNAME.
@@ -35,7 +34,6 @@ struct Endpoint {
     const char* name;     // used in records and by the control endpoint ("init", "settings", ...)
     const char* pattern;  // ECMAScript regex, matched against the whole decoded path
     const char* methods;  // "GET", "POST" or "GET,POST": what the game sends; both are answered
-    const char* part;     // spec Part that defines the request
     const char* summary;
     const char* content_type;  // of its answers, the malformed body included
     Answer (*answer)(const EndpointRequest&);

@@ -1,4 +1,4 @@
-// escape-tool crypt: the install-cookie cipher of Part 4.2 from the command line, with the
+// escape-tool crypt: the install-cookie cipher from the command line, with the
 // configured crypt.key and crypt.iv (settings file, environment or --set).
 #include <iostream>
 #include <string>
