@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <thread>
+
 #include "platform/BoxCollider.h"
 #include "platform/BoxCollider2D.h"
 #include "platform/Reflection.h"
@@ -191,4 +193,45 @@ TEST(LabelMarkup, GrowWrapsAtSpacesAndBetweenWideCharacters) {
     label.text = "line\nbreak";
     label.UpdateSize();
     EXPECT_FLOAT_EQ(label.height, 2 * 40 * 1.2f);
+}
+
+TEST_F(EngineTest, MainThreadQueueRunsPostsFromAnyThreadInOrderOnALaterFrame) {
+    std::vector<int> ran;
+    std::vector<std::thread> threads;
+    // Each thread posts its own numbers in order; the queue keeps each thread's order.
+    for (int t = 0; t < 4; ++t)
+        threads.emplace_back([this, t, &ran] {
+            for (int i = 0; i < 100; ++i) engine->MainQueue().Post([&ran, t, i] { ran.push_back(t * 1000 + i); });
+        });
+    for (auto& th : threads) th.join();
+    EXPECT_TRUE(ran.empty());  // nothing runs on the posting threads
+    // An action posted while the queue runs waits for the next frame.
+    engine->MainQueue().Post([this, &ran] { engine->MainQueue().Post([&ran] { ran.push_back(-1); }); });
+    Frames();
+    ASSERT_EQ(ran.size(), 400u);
+    for (int t = 0; t < 4; ++t) {
+        int last = -1;
+        for (int v : ran)
+            if (v / 1000 == t) {
+                EXPECT_GT(v % 1000, last);
+                last = v % 1000;
+            }
+    }
+    Frames();
+    EXPECT_EQ(ran.back(), -1);
+}
+
+TEST(RandomRange, StaysInItsBoundsAndRepeatsWithASeed) {
+    Random a(7), b(7);
+    for (int i = 0; i < 1000; ++i) {
+        int n = a.Range(3, 6);
+        EXPECT_GE(n, 3);
+        EXPECT_LT(n, 6);
+        float f = a.Range(1.4f, 2.0f);
+        EXPECT_GE(f, 1.4f);
+        EXPECT_LE(f, 2.0f);
+        EXPECT_EQ(n, b.Range(3, 6));
+        EXPECT_EQ(f, b.Range(1.4f, 2.0f));
+    }
+    EXPECT_EQ(a.Range(5, 5), 5);
 }
