@@ -1,0 +1,16 @@
+#include "ads/AdUtility.h"
+
+#include "ads/ActData.h"
+#include "ads/AdDevice.h"
+
+namespace ads {
+
+bool AdUtility::IsAd() { return ActData::GetString("adenable") == "adon"; }
+
+std::int32_t AdUtility::ActAdRate() { return ActData::GetInt("actadrate"); }
+
+bool AdUtility::IsJapan() {
+    return AdDevice::IsJapanese() || ActData::GetString("worldisad") == "off";
+}
+
+}  // namespace ads
