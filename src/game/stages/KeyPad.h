@@ -1,0 +1,79 @@
+// The keypad: keys that append one digit each to the entry, and display slots that fill up as
+// digits are entered (a slot shows the picture the scene gave it, not the digit). Key 100 checks,
+// 101 resets. The four stage keypads (St02_Input, St03_Input, St05_Input, St07_Input_02) differ
+// only in their answer: one text, or a list for the last stage.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "platform/Component.h"
+#include "platform/Reflection.h"
+
+namespace game {
+
+class KeyPad : public platform::Component {
+public:
+    static constexpr int CHECK_KEY = 100;
+    static constexpr int RESET_KEY = 101;
+
+    std::vector<platform::GameObject*> display_num;
+    std::string input_text;
+    int input_cnt = 0;
+    int input_max = 4;
+    bool autocheck = false;
+    platform::Event clear;
+    platform::Event faild;
+
+    void TenkeyInput(int num);
+    void TenkeyCheck();
+    void TenkeyReset();
+    void NumberDisplay();
+
+    template <class T>
+    static void ReflectCommon(platform::TypeBuilder<T>& type);
+
+protected:
+    virtual bool Accepts(const std::string& entry) const = 0;
+
+private:
+    static void ShowSlot(platform::GameObject* slot, bool shown);
+};
+
+class St02_Input : public KeyPad {
+    ESCAPE_COMPONENT(St02_Input)
+public:
+    std::string answer_text;
+
+protected:
+    bool Accepts(const std::string& entry) const override { return entry == answer_text; }
+};
+
+class St03_Input : public KeyPad {
+    ESCAPE_COMPONENT(St03_Input)
+public:
+    std::string answer_text;
+
+protected:
+    bool Accepts(const std::string& entry) const override { return entry == answer_text; }
+};
+
+class St05_Input : public KeyPad {
+    ESCAPE_COMPONENT(St05_Input)
+public:
+    std::string answer_text;
+
+protected:
+    bool Accepts(const std::string& entry) const override { return entry == answer_text; }
+};
+
+class St07_Input_02 : public KeyPad {
+    ESCAPE_COMPONENT(St07_Input_02)
+public:
+    std::vector<std::string> answer_text;
+
+protected:
+    bool Accepts(const std::string& entry) const override;
+};
+
+}  // namespace game
