@@ -1,0 +1,10 @@
+#include "sound/SoundVolume.h"
+
+namespace sound {
+
+void SoundVolume::Reset() {
+    vol = 1;
+    mute = false;
+}
+
+}  // namespace sound
