@@ -1,0 +1,125 @@
+// `escape-tool hints` run as a writer runs it: the built binary over the shipped hint files,
+// and over a fixture assets folder given with --set assets.dir.
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct ToolRun {
+    int exit_code = -1;
+    std::string out;
+    std::string err;
+};
+
+std::string Quote(const std::string& s) {
+    std::string q = "'";
+    for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return q + "'";
+}
+
+std::string ReadFile(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+class HintsCommandTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        const char* bin = std::getenv("ESCAPE_BIN_DIR");
+        tool_ = fs::path(bin && *bin ? bin : ESCAPE_BIN_DIR) / "escape-tool";
+        if (!fs::exists(tool_)) GTEST_FAIL() << "build the escape-tool target first: " << tool_;
+        dir_ = fs::temp_directory_path() /
+               ("escape-hints-tool-" + std::to_string(::getpid()) + "-" +
+                ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::create_directories(dir_ / "data");
+    }
+    void TearDown() override {
+        std::error_code ec;
+        fs::remove_all(dir_, ec);
+    }
+
+    ToolRun Tool(const std::vector<std::string>& args) {
+        std::string command =
+            Quote(tool_.string()) + " --data-dir " + Quote((dir_ / "data").string());
+        for (const auto& a : args) command += " " + Quote(a);
+        command += " >" + Quote((dir_ / "out").string()) + " 2>" + Quote((dir_ / "err").string());
+        ToolRun run;
+        const int status = std::system(command.c_str());
+        run.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        run.out = ReadFile(dir_ / "out");
+        run.err = ReadFile(dir_ / "err");
+        return run;
+    }
+
+    fs::path tool_;
+    fs::path dir_;
+};
+
+TEST_F(HintsCommandTest, TestStageShowsItsThreeTexts) {
+    ToolRun run = Tool({"hints", "--stage", "0"});
+    EXPECT_EQ(run.exit_code, 0) << run.err;
+    EXPECT_EQ(run.out,
+              "[hint 1]\n"
+              "Look around the room: something small can be picked up.\n"
+              "[hint 2]\n"
+              "An item you carry does nothing until you select it.\n"
+              "Select it in the item box, then tap where it seems to belong.\n"
+              "[answer]\n"
+              "Tap the test item to pick it up.\n"
+              "Select it in the item box at the bottom of the screen.\n"
+              "Then tap the spot it belongs to: the item is used up and its close-up opens.\n");
+}
+
+TEST_F(HintsCommandTest, StageWithoutEntriesAndWrongSeparatorShowNone) {
+    const std::string none = "[hint 1]\nNone\n[hint 2]\nNone\n[answer]\nNone\n";
+    ToolRun unwritten = Tool({"hints", "--stage", "5"});
+    EXPECT_EQ(unwritten.exit_code, 0) << unwritten.err;
+    EXPECT_EQ(unwritten.out, none);
+    // With a separator the files do not use, each file is one comment piece.
+    ToolRun wrong_tag = Tool({"hints", "--stage", "0", "--splittag", "%%"});
+    EXPECT_EQ(wrong_tag.exit_code, 0) << wrong_tag.err;
+    EXPECT_EQ(wrong_tag.out, none);
+}
+
+TEST_F(HintsCommandTest, SecondHintFileDoesNotChangeTheFirstHint) {
+    fs::create_directories(dir_ / "assets" / "packed" / "hint");
+    auto write = [&](const char* name, const char* text) {
+        std::ofstream(dir_ / "assets" / "packed" / "hint" / name, std::ios::binary) << text;
+    };
+    write("hint01.txt", "##hint_12＝first##hint_03＝other");
+    write("answer.txt", "##answer_12＝solved");
+    write("hint02.txt", "##hint_12＝second");
+    ToolRun run = Tool({"--set", "assets.dir=" + (dir_ / "assets").string(), "hints", "--stage",
+                        "12", "--splittag", "##"});
+    EXPECT_EQ(run.exit_code, 0) << run.err;
+    EXPECT_EQ(run.out, "[hint 1]\nfirst\n[hint 2]\nsecond\n[answer]\nsolved\n");
+}
+
+TEST_F(HintsCommandTest, BadArgumentsExitWithUsage) {
+    for (const auto& args :
+         std::vector<std::vector<std::string>>{{"hints"},
+                                               {"hints", "--stage"},
+                                               {"hints", "--stage", "three"},
+                                               {"hints", "--stage", "1", "--splittag"},
+                                               {"hints", "--stage", "1", "--level", "2"}}) {
+        ToolRun run = Tool(args);
+        EXPECT_EQ(run.exit_code, 2);
+        EXPECT_EQ(run.out, "");
+        EXPECT_NE(run.err.find("usage: escape-tool hints --stage N"), std::string::npos) << run.err;
+    }
+}
+
+}  // namespace
