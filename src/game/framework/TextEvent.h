@@ -56,10 +56,10 @@ struct TextTag {
 struct TextParameter {
     SelectCharacter character = SelectCharacter::End;
     SelectSituation situation = SelectSituation::None;
-    std::string face;                    // face picture name; empty: the face is left as it is
-    int32_t text_position = 0;           // 0 left, 1 centre, 2 right, other values keep the alignment
+    std::string face;           // face picture name; empty: the face is left as it is
+    int32_t text_position = 0;  // 0 left, 1 centre, 2 right, other values keep the alignment
     platform::Color text_color{1, 1, 1, 1};
-    std::string text;                    // "\n" separates sub-lines written one after another
+    std::string text;  // "\n" separates sub-lines written one after another
     std::vector<TextTag> tags;
 };
 

@@ -16,8 +16,8 @@ namespace game {
 
 // One member of the cast.
 struct Character {
-    std::string name;                       // shown as the speaker's name
-    std::string now_position;               // "left", "right" or "center": where last shown
+    std::string name;          // shown as the speaker's name
+    std::string now_position;  // "left", "right" or "center": where last shown
     platform::GameObject* chara_obj = nullptr;
     platform::UISprite* chara_face = nullptr;
     platform::Color chara_color{1, 1, 1, 1};  // opaque white: no colour of its own

@@ -30,7 +30,8 @@ public:
     // Writes line `text_num` of `text_event` sub-line by sub-line; ends when the line is fully
     // shown, or at once when a skip or a newer line takes over the label. The event must
     // outlive the routine (events from the loader live for the run).
-    platform::Routine TextScrollShow(platform::UILabel* label, const TextEvent* text_event, int text_num);
+    platform::Routine TextScrollShow(platform::UILabel* label, const TextEvent* text_event,
+                                     int text_num);
     // Shows line `text_num` whole at once (wait codes dropped) and ends any writing in progress.
     void TextSkipShow(platform::UILabel* label, const TextEvent* text_event, int text_num);
     void StopScroll();
