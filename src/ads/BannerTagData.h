@@ -1,0 +1,27 @@
+// The banner call tags of the ad configuration file "bannertagdata", by banner area. Plain
+// data read from the JSON working copy (AdDataUtility::FromJson<BannerTagData>(...)).
+#pragma once
+
+#include <nlohmann/json_fwd.hpp>
+#include <string>
+#include <vector>
+
+namespace ads {
+
+class BannerTagData {
+public:
+    const std::vector<std::string>& Tops() const { return tops; }
+    const std::vector<std::string>& Bottoms() const { return bottoms; }
+    const std::vector<std::string>& UpBottoms() const { return upbottoms; }
+    const std::vector<std::string>& Rectans() const { return rectans; }
+
+    std::vector<std::string> tops;
+    std::vector<std::string> bottoms;
+    std::vector<std::string> upbottoms;
+    std::vector<std::string> rectans;
+};
+
+// Missing lists read as empty; a value of the wrong kind throws nlohmann::json::exception.
+void from_json(const nlohmann::json& j, BannerTagData& out);
+
+}  // namespace ads
