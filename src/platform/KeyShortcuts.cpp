@@ -1,0 +1,52 @@
+#include "platform/KeyShortcuts.h"
+
+#include <array>
+
+#include "platform/Engine.h"
+#include "platform/UIButton.h"
+
+namespace platform {
+
+namespace {
+
+using namespace std::string_view_literals;
+
+constexpr std::array MOVE_LEFT{"BtnMoveLeft"sv};
+constexpr std::array MOVE_RIGHT{"BtnMoveRight"sv};
+constexpr std::array MOVE_CENTER{"BtnMoveCenter"sv};
+constexpr std::array TAP{"BtnTap"sv};
+constexpr std::array BACK{"BtnBack"sv, "BtnClose"sv, "BtnMenuClose"sv, "BtnHintMenuClose"sv};
+constexpr std::array MENU{"BtnMenuShow"sv};
+constexpr std::array HINT{"BtnHintMenuShow"sv};
+
+constexpr KeyShortcuts::Shortcut SHORTCUTS[] = {
+    {"Left", MOVE_LEFT}, {"Right", MOVE_RIGHT}, {"Down", MOVE_CENTER},
+    {"Space", TAP},      {"Return", TAP},       {"Escape", BACK},
+    {"BackSpace", BACK}, {"M", MENU},           {"H", HINT},
+};
+
+}  // namespace
+
+std::span<const KeyShortcuts::Shortcut> KeyShortcuts::Table() {
+    return SHORTCUTS;
+}
+
+std::span<const std::string_view> KeyShortcuts::ButtonsFor(std::string_view key) {
+    for (const Shortcut& s : SHORTCUTS)
+        if (s.key == key) return s.buttons;
+    return {};
+}
+
+GameObject* KeyShortcuts::Press(Engine& engine, std::string_view key) {
+    for (std::string_view name : ButtonsFor(key)) {
+        GameObject* obj = engine.Find(name, true);
+        if (!obj) continue;
+        auto* button = obj->GetComponent<UIButton>();
+        if (!button || !button->enabled || !button->is_enabled) continue;
+        button->Click();
+        return obj;
+    }
+    return nullptr;
+}
+
+}  // namespace platform

@@ -1,0 +1,474 @@
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/KeyShortcuts.h"
+#include "platform/Paths.h"
+#include "platform/Reflection.h"
+#include "platform/UIButton.h"
+#include "platform/sdl/Desktop.h"
+#include "platform/sdl/Letterbox.h"
+#include "support/EngineFixture.h"
+
+extern char** environ;
+
+using namespace platform;
+using testing_support::EngineFixture;
+namespace fs = std::filesystem;
+
+namespace {
+
+// Records what reaches the scene: button presses (bound by name), clicks on its own world
+// object, pause and resume, and that frames run. In the window test it appends each line to a
+// file the test process reads.
+class DesktopProbe : public Component {
+    ESCAPE_COMPONENT(DesktopProbe)
+public:
+    static std::string& File() {
+        static std::string file;
+        return file;
+    }
+    static std::vector<std::string>& Seen() {
+        static std::vector<std::string> seen;
+        return seen;
+    }
+    void Record(const std::string& what) {
+        Seen().push_back(what);
+        if (!File().empty()) std::ofstream(File(), std::ios::app) << what << "\n";
+    }
+    void Update() override {
+        if (++frames_ == 10) Record("ready");
+    }
+    void OnApplicationPause(bool paused) override { Record(paused ? "pause" : "resume"); }
+    void OnPointerClick(const PointerEvent&) override { Record("world " + game_object()->Name()); }
+
+private:
+    int frames_ = 0;
+};
+ESCAPE_REGISTER_COMPONENT(DesktopProbe, Component) {
+    type.Method("Record", &DesktopProbe::Record);
+}
+
+}  // namespace
+
+// --- Keyboard shortcuts ------------------------------------------------------------------------
+
+namespace {
+
+// Every button a shortcut may press, each telling the probe its name when clicked.
+const char* kButtons = R"SCN(
+node Probe { DesktopProbe }
+node UI layer=ui {
+    node Toolbar {
+        node BtnMoveLeft { UIButton on_click="DesktopProbe.Record(BtnMoveLeft)" }
+        node BtnMoveRight { UIButton on_click="DesktopProbe.Record(BtnMoveRight)" }
+        node BtnMoveCenter { UIButton on_click="DesktopProbe.Record(BtnMoveCenter)" }
+        node BtnTap { UIButton on_click="DesktopProbe.Record(BtnTap)" }
+        node BtnBack { UIButton on_click="DesktopProbe.Record(BtnBack)" }
+        node BtnClose { UIButton on_click="DesktopProbe.Record(BtnClose)" }
+    }
+    node Menu {
+        node BtnMenuShow { UIButton on_click="DesktopProbe.Record(BtnMenuShow)" }
+        node BtnMenuClose { UIButton on_click="DesktopProbe.Record(BtnMenuClose)" }
+        node BtnHintMenuShow { UIButton on_click="DesktopProbe.Record(BtnHintMenuShow)" }
+        node BtnHintMenuClose { UIButton on_click="DesktopProbe.Record(BtnHintMenuClose)" }
+    }
+}
+)SCN";
+
+}  // namespace
+
+class KeyShortcutsTest : public EngineFixture {
+protected:
+    void SetUp() override {
+        EngineFixture::SetUp();
+        DesktopProbe::Seen().clear();
+        DesktopProbe::File().clear();
+    }
+    // The name the probe heard for one key press, or "" when nothing was pressed.
+    std::string Press(const std::string& key) {
+        DesktopProbe::Seen().clear();
+        GameObject* pressed = KeyShortcuts::Press(*engine, key);
+        std::string heard = DesktopProbe::Seen().empty() ? "" : DesktopProbe::Seen().back();
+        EXPECT_EQ(pressed ? pressed->Name() : "", heard) << key;
+        return heard;
+    }
+};
+
+TEST_F(KeyShortcutsTest, EachKeyPressesItsButtonThroughTheButtonsHandler) {
+    Load(kButtons);
+    const std::pair<const char*, const char*> cases[] = {
+        {"Left", "BtnMoveLeft"},
+        {"Right", "BtnMoveRight"},
+        {"Down", "BtnMoveCenter"},
+        {"Space", "BtnTap"},
+        {"Return", "BtnTap"},
+        {"Escape", "BtnBack"},
+        {"BackSpace", "BtnBack"},
+        {"M", "BtnMenuShow"},
+        {"H", "BtnHintMenuShow"},
+        {"Up", ""},
+        {"Q", ""},
+    };
+    for (auto& [key, button] : cases) EXPECT_EQ(Press(key), button) << key;
+}
+
+TEST_F(KeyShortcutsTest, BackGoesToTheFirstShownPressableButtonInOrder) {
+    Load(kButtons);
+    struct Step {
+        const char* hide;  // object hidden (or button disabled, with '!') before pressing
+        const char* expected;
+    };
+    const Step steps[] = {
+        {"BtnBack", "BtnClose"},
+        {"!BtnClose", "BtnMenuClose"},  // a disabled button is passed over
+        {"BtnMenuClose", "BtnHintMenuClose"},
+        {"Menu", ""},  // hidden with its parent
+    };
+    for (const Step& s : steps) {
+        std::string name = s.hide;
+        if (name[0] == '!')
+            Obj(name.substr(1))->GetComponent<UIButton>()->is_enabled = false;
+        else
+            Obj(name)->SetActive(false);
+        EXPECT_EQ(Press("Escape"), s.expected) << "after hiding " << s.hide;
+        EXPECT_EQ(Press("BackSpace"), s.expected) << "after hiding " << s.hide;
+    }
+}
+
+TEST_F(KeyShortcutsTest, PressesTheShownOneOfButtonsSharingAName) {
+    Load(R"SCN(
+node Probe { DesktopProbe }
+node UI layer=ui {
+    node Closed active=false { node BtnTap { UIButton on_click="DesktopProbe.Record(closed)" } }
+    node Open { node BtnTap { UIButton on_click="DesktopProbe.Record(open)" } }
+}
+)SCN");
+    DesktopProbe::Seen().clear();
+    ASSERT_NE(KeyShortcuts::Press(*engine, "Space"), nullptr);
+    EXPECT_EQ(DesktopProbe::Seen(), std::vector<std::string>{"open"});
+}
+
+TEST(KeyShortcutsTable, EveryKeyIsListedOnceAndNamesButtons) {
+    std::vector<std::string_view> keys;
+    for (auto& s : KeyShortcuts::Table()) {
+        EXPECT_FALSE(s.buttons.empty()) << s.key;
+        for (auto k : keys) EXPECT_NE(k, s.key);
+        keys.push_back(s.key);
+    }
+    EXPECT_TRUE(KeyShortcuts::ButtonsFor("F11").empty());
+}
+
+// --- Letterbox ---------------------------------------------------------------------------------
+
+TEST(LetterboxTest, FitsTheReferenceScreenWholeAndCentred) {
+    struct Case {
+        int w, h;
+        int view_x, view_y, view_w, view_h;
+    };
+    const Case cases[] = {
+        {1080, 1920, 0, 0, 1080, 1920},   {540, 960, 0, 0, 540, 960},
+        {1200, 800, 375, 0, 450, 800},     // bars left and right
+        {1080, 2400, 0, 240, 1080, 1920},  // bars above and below
+        {2160, 3840, 0, 0, 2160, 3840},    // a high-density drawable
+    };
+    for (const Case& c : cases) {
+        Letterbox box = Letterbox::Fit(c.w, c.h);
+        EXPECT_EQ(box.view_x, c.view_x) << c.w << "x" << c.h;
+        EXPECT_EQ(box.view_y, c.view_y) << c.w << "x" << c.h;
+        EXPECT_EQ(box.view_w, c.view_w) << c.w << "x" << c.h;
+        EXPECT_EQ(box.view_h, c.view_h) << c.w << "x" << c.h;
+    }
+    Letterbox empty = Letterbox::Fit(0, 0);
+    Vec2 ref;
+    EXPECT_FALSE(empty.ToReference({0, 0}, ref));
+}
+
+TEST(LetterboxTest, MapsOutputPointsIntoTheScreenAndRefusesTheBars) {
+    Letterbox box = Letterbox::Fit(1200, 800);
+    Vec2 ref;
+    ASSERT_TRUE(box.ToReference({600, 400}, ref));
+    EXPECT_NEAR(ref.x, 540, 0.01);
+    EXPECT_NEAR(ref.y, 960, 0.01);
+    ASSERT_TRUE(box.ToReference({375, 0}, ref));
+    EXPECT_NEAR(ref.x, 0, 0.01);
+    EXPECT_NEAR(ref.y, 0, 0.01);
+    EXPECT_FALSE(box.ToReference({374, 400}, ref));
+    EXPECT_FALSE(box.ToReference({825, 400}, ref));
+    // Round trip.
+    Vec2 out = box.ToOutput({100, 1800});
+    ASSERT_TRUE(box.ToReference(out, ref));
+    EXPECT_NEAR(ref.x, 100, 0.01);
+    EXPECT_NEAR(ref.y, 1800, 0.01);
+    // A release over a bar lands on the screen's edge.
+    Vec2 edge = box.ClampedReference({10, 900});
+    EXPECT_EQ(edge.x, 0);
+    EXPECT_EQ(edge.y, 1920);
+}
+
+// --- The real window under a virtual X server --------------------------------------------------
+
+namespace {
+
+std::string FindProgram(const std::string& name) {
+    const char* path = std::getenv("PATH");
+    std::stringstream dirs(path ? path : "/usr/bin:/bin");
+    std::string dir;
+    while (std::getline(dirs, dir, ':')) {
+        fs::path p = fs::path(dir) / name;
+        if (::access(p.c_str(), X_OK) == 0) return p.string();
+    }
+    return {};
+}
+
+std::string ReadFile(const fs::path& p) {
+    std::ifstream in(p);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+int CountLines(const std::string& text, const std::string& line) {
+    int n = 0;
+    std::stringstream s(text);
+    for (std::string l; std::getline(s, l);)
+        if (l == line) ++n;
+    return n;
+}
+
+// A virtual X server on a free display, and the window process, both ended on destruction.
+class VirtualDisplay {
+public:
+    ~VirtualDisplay() {
+        StopChild();
+        if (xvfb_ > 0) {
+            ::kill(xvfb_, SIGTERM);
+            ::waitpid(xvfb_, nullptr, 0);
+        }
+    }
+
+    bool Start(std::string& error) {
+        std::string xvfb = FindProgram("Xvfb");
+        int fds[2];
+        if (::pipe2(fds, O_CLOEXEC) != 0) return error = "pipe", false;
+        posix_spawn_file_actions_t fa;
+        posix_spawn_file_actions_init(&fa);
+        posix_spawn_file_actions_adddup2(&fa, fds[1], 9);
+        std::vector<std::string> args = {xvfb, "-displayfd",   "9",         "-screen",
+                                         "0",  "1280x1024x24", "-nolisten", "tcp"};
+        std::vector<char*> argv;
+        for (auto& a : args) argv.push_back(a.data());
+        argv.push_back(nullptr);
+        int rc = posix_spawn(&xvfb_, xvfb.c_str(), &fa, nullptr, argv.data(), environ);
+        posix_spawn_file_actions_destroy(&fa);
+        ::close(fds[1]);
+        if (rc != 0) {
+            ::close(fds[0]);
+            xvfb_ = 0;
+            return error = "cannot start Xvfb", false;
+        }
+        // Xvfb writes its display number once it accepts clients.
+        std::string number;
+        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (std::chrono::steady_clock::now() < deadline &&
+               number.find('\n') == std::string::npos) {
+            pollfd p{fds[0], POLLIN, 0};
+            if (::poll(&p, 1, 200) <= 0) continue;
+            char buf[32];
+            ssize_t n = ::read(fds[0], buf, sizeof buf);
+            if (n <= 0) break;
+            number.append(buf, static_cast<size_t>(n));
+        }
+        ::close(fds[0]);
+        if (number.find('\n') == std::string::npos) return error = "Xvfb did not start", false;
+        display_ = ":" + number.substr(0, number.find('\n'));
+        return true;
+    }
+
+    const std::string& Display() const { return display_; }
+
+    // Runs `fn` in a child process with this display; its return value is the exit status.
+    template <class Fn>
+    void RunChild(Fn fn) {
+        std::fflush(nullptr);
+        child_ = ::fork();
+        if (child_ == 0) {
+            ::setenv("DISPLAY", display_.c_str(), 1);
+            ::unsetenv("WAYLAND_DISPLAY");
+            ::setenv("SDL_VIDEODRIVER", "x11", 1);
+            int status = fn();
+            std::fflush(nullptr);
+            ::_exit(status);  // no test teardown in the child
+        }
+    }
+    bool ChildRunning() {
+        if (child_ <= 0) return false;
+        int status = 0;
+        pid_t r = ::waitpid(child_, &status, WNOHANG);
+        if (r == child_) {
+            child_status_ = status;
+            child_ = 0;
+            return false;
+        }
+        return true;
+    }
+    // Sends SIGTERM (which SDL turns into a quit request) and waits; the child's exit status,
+    // or -1 when it had to be killed.
+    int StopChild() {
+        if (child_ <= 0) return WIFEXITED(child_status_) ? WEXITSTATUS(child_status_) : -1;
+        ::kill(child_, SIGTERM);
+        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (std::chrono::steady_clock::now() < deadline) {
+            if (!ChildRunning()) return WIFEXITED(child_status_) ? WEXITSTATUS(child_status_) : -1;
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        ::kill(child_, SIGKILL);
+        ::waitpid(child_, nullptr, 0);
+        child_ = 0;
+        return -1;
+    }
+
+    // Runs an X client tool on this display; its standard output.
+    std::string Tool(const std::string& command) {
+        std::string full = "DISPLAY=" + display_ + " " + command + " 2>/dev/null";
+        std::string out;
+        if (FILE* p = ::popen(full.c_str(), "r")) {
+            char buf[256];
+            while (size_t n = std::fread(buf, 1, sizeof buf, p)) out.append(buf, n);
+            ::pclose(p);
+        }
+        return out;
+    }
+
+private:
+    pid_t xvfb_ = 0;
+    pid_t child_ = 0;
+    int child_status_ = 0;
+    std::string display_;
+};
+
+// Waits (bounded) until `done` holds, checking that the window process is still there.
+template <class Pred>
+bool WaitFor(VirtualDisplay& x, Pred done, int seconds = 15) {
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    while (std::chrono::steady_clock::now() < deadline) {
+        if (done()) return true;
+        if (!x.ChildRunning()) return done();
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return false;
+}
+
+// A landscape window (1200x800): the screen is 450x800 in the middle, bars on both sides.
+// Reference point (x, y) is window point (375 + x * 450/1080, y * 800/1920).
+const char* kWindowScene = R"SCN(
+node "Main Camera" pos=(0, 0, -10) { Camera kind=main }
+node Location {
+    node Bg pos=(0, 0, 10) { SpriteRenderer size=(10.8, 19.2) color=#203040 }
+    node Box pos=(-2, 4, 0) { SpriteRenderer sprite="box" size=(2, 2)  BoxCollider size=(2, 2, 0.1)  DesktopProbe }
+}
+node UI layer=ui {
+    node Wide pos=(0, 0, 0) { UISprite width=1080 height=200 color=#406080  BoxCollider2D
+        UIButton on_click="DesktopProbe.Record(wide)" }
+    node BtnTap pos=(0, -700, 0) { UISprite width=300 height=150 color=#ff8800  BoxCollider2D
+        UIButton on_click="DesktopProbe.Record(tap)" }
+    node BtnMenuShow active=true { UIButton on_click="DesktopProbe.Record(menu)" }
+    node Title pos=(0, 800, 0) { UILabel text="Escape 脱出" width=1000 height=120 font_size=90 alignment=center }
+}
+)SCN";
+
+}  // namespace
+
+TEST(DesktopWindowTest, ClicksKeysAndFocusReachTheSceneThroughTheLetterbox) {
+    if (FindProgram("xvfb-run").empty() || FindProgram("Xvfb").empty())
+        GTEST_SKIP() << "xvfb-run is not installed";
+    ASSERT_FALSE(FindProgram("xdotool").empty()) << "xdotool is needed with Xvfb";
+
+    struct TempDir {
+        fs::path path =
+            fs::temp_directory_path() / ("escape-desktop-" + std::to_string(::getpid()));
+        ~TempDir() {
+            std::error_code ec;
+            fs::remove_all(path, ec);
+        }
+    } temp;
+    const fs::path& dir = temp.path;
+    fs::create_directories(dir / "sprites");
+    fs::path marker = dir / "seen.txt";
+    std::ofstream(marker).close();
+
+    {
+        VirtualDisplay x;
+        std::string error;
+        ASSERT_TRUE(x.Start(error)) << error;
+        x.RunChild([&]() -> int {
+            Paths::SetAssetsDir(dir);
+            DesktopProbe::File() = marker.string();
+            EngineOptions options;
+            options.headless = false;
+            Engine engine(options);
+            std::vector<SceneError> errors;
+            if (!engine.LoadSceneFromText("Window", kWindowScene, false, &errors)) return 10;
+            DesktopOptions desktop;
+            desktop.width = 1200;
+            desktop.height = 800;
+            return RunDesktop(engine, desktop);
+        });
+
+        std::string window;
+        ASSERT_TRUE(WaitFor(x, [&] {
+            window = x.Tool("xdotool search --name '^Escape$'");
+            return !window.empty();
+        })) << "no window appeared";
+        window = window.substr(0, window.find('\n'));
+        ASSERT_TRUE(WaitFor(x, [&] { return CountLines(ReadFile(marker), "ready") > 0; }))
+            << "no frames ran";
+        auto seen = [&](const std::string& line) { return CountLines(ReadFile(marker), line); };
+        auto click = [&](int wx, int wy) {
+            x.Tool("xdotool mousemove --window " + window + " " + std::to_string(wx) + " " +
+                   std::to_string(wy) + " click 1");
+        };
+
+        // A click on the bar beside the screen, at the height of the wide button, presses nothing;
+        // the same height inside the screen does.
+        click(100, 400);
+        click(600, 400);
+        ASSERT_TRUE(WaitFor(x, [&] { return seen("wide") == 1; })) << ReadFile(marker);
+        // The tap button at reference (540, 1660) and the world box at (340, 560).
+        click(600, 692);
+        ASSERT_TRUE(WaitFor(x, [&] { return seen("tap") == 1; })) << ReadFile(marker);
+        click(517, 233);
+        ASSERT_TRUE(WaitFor(x, [&] { return seen("world Box") == 1; })) << ReadFile(marker);
+        // M presses the menu button through its handler.
+        x.Tool("xdotool key m");
+        ASSERT_TRUE(WaitFor(x, [&] { return seen("menu") == 1; })) << ReadFile(marker);
+        // Opening the window is no pause; hiding it pauses the app, shown and focused again it
+        // resumes.
+        EXPECT_EQ(seen("pause"), 0) << ReadFile(marker);
+        x.Tool("xdotool windowunmap --sync " + window);
+        ASSERT_TRUE(WaitFor(x, [&] { return seen("pause") == 1; })) << ReadFile(marker);
+        EXPECT_EQ(seen("resume"), 0);
+        x.Tool("xdotool windowmap --sync " + window + " windowfocus --sync " + window);
+        ASSERT_TRUE(WaitFor(x, [&] { return seen("resume") == 1; })) << ReadFile(marker);
+
+        EXPECT_EQ(seen("wide"), 1) << "the click on the bar reached the screen";
+        EXPECT_EQ(seen("pause"), 1) << ReadFile(marker);
+        EXPECT_TRUE(x.ChildRunning());
+        EXPECT_EQ(x.StopChild(), 0) << "the window did not close cleanly on a quit request";
+    }
+}
