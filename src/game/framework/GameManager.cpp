@@ -1,0 +1,297 @@
+#include "game/framework/GameManager.h"
+
+#include <cstdio>
+
+#include "ads/AdBanner.h"
+#include "ads/AdUtility.h"
+#include "ads/VideoAds.h"
+#include "game/framework/BtnManager.h"
+#include "game/framework/ItemManager.h"
+#include "game/framework/ScreenManager.h"
+#include "game/framework/UIManager.h"
+#include "game/framework/UI_Text.h"
+#include "game/framework/UI_Toolbar.h"
+#include "game/framework/UpscreenManager.h"
+#include "platform/AudioKit.h"
+#include "platform/Engine.h"
+#include "platform/Log.h"
+#include "platform/Scene.h"
+#include "platform/StringUtil.h"
+#include "storage/Prefs.h"
+
+namespace game {
+
+using platform::GameObject;
+using platform::Log;
+using platform::Routine;
+
+ESCAPE_REGISTER_COMPONENT(GameManager, platform::Component) {
+    type.Field("ui", &GameManager::ui);
+    type.Field("btn", &GameManager::btn);
+    type.Field("screen", &GameManager::screen);
+    type.Field("up_screen", &GameManager::up_screen);
+    type.Field("item", &GameManager::item);
+    type.Field("stage_text", &GameManager::stage_text);
+    type.Field("start_location", &GameManager::start_location);
+    type.Field("ads_limiter", &GameManager::ads_limiter);
+    type.Field("main_camera", &GameManager::main_camera);
+    type.Field("ui_camera", &GameManager::ui_camera);
+    type.Field("up_camera", &GameManager::up_camera);
+    type.Method("EventMode", &GameManager::EventMode);
+    type.Method("ScreenActive", &GameManager::ScreenActive);
+    type.Method("Next_Retry", &GameManager::Next_Retry);
+    type.Method("InterstitialCall", &GameManager::InterstitialCall);
+    type.Method("LocationMove", &GameManager::LocationMove);
+    type.Method("UpscreenBack", &GameManager::UpscreenBack);
+    type.Method("UpscreenClose", &GameManager::UpscreenClose);
+    type.Method("UpscreenSituation", &GameManager::UpscreenSituation);
+    type.Method("ItemSelect", &GameManager::ItemSelect);
+    type.Method("ItemUse", &GameManager::ItemUse);
+    type.Method("TextChange", &GameManager::TextChange);
+    type.Method("TextClose", &GameManager::TextClose);
+    type.Method("CommonText", &GameManager::CommonText);
+    type.Method("MenuShow", &GameManager::MenuShow);
+    type.Method("MenuClose", &GameManager::MenuClose);
+    type.Method("HintMenuShow", &GameManager::HintMenuShow);
+    type.Method("HintMenuClose", &GameManager::HintMenuClose);
+    type.Method("HintTabChange", &GameManager::HintTabChange);
+    type.Method("StageClear", &GameManager::StageClear);
+    type.Method("ShowJoint", &GameManager::ShowJoint);
+    type.Method("CommonGimmic", &GameManager::CommonGimmic);
+    type.Method("InitStage", &GameManager::InitStage);
+    type.Method("SketchBookPage", &GameManager::SketchBookPage);
+    type.Method("ToolLock", &GameManager::ToolLock);
+}
+
+GameManager* GameManager::Instance() { return instance_; }
+
+void GameManager::SetActive(GameObject* obj, bool active) {
+    if (obj) obj->SetActive(active);
+}
+
+void GameManager::PlaySound(const std::string& item_name) { GetEngine().Audio().Play(item_name); }
+
+// --- Lifecycle --------------------------------------------------------------------------------
+
+void GameManager::Awake() {
+    instance_ = this;
+    StageAwake();
+}
+
+void GameManager::Start() { StartRoutine(StageStart(), "StageStart"); }
+
+void GameManager::OnDestroy() {
+    if (instance_ == this) instance_ = nullptr;
+}
+
+int GameManager::StageNumberOf(const std::string& scene_name) {
+    if (!platform::Contains(scene_name, "Stage")) return -1;
+    std::optional<int> n = scene_name.size() > 5 ? platform::ParseInt(scene_name.substr(5)) : std::nullopt;
+    if (!n) {
+        Log::Warn("the scene name '" + scene_name + "' holds no stage number");
+        return -1;
+    }
+    return *n;
+}
+
+std::string GameManager::StageSceneName(int n) {
+    char name[24];
+    std::snprintf(name, sizeof name, "Stage%02d", n);
+    return name;
+}
+
+void GameManager::StageAwake() {
+    platform::Scene* scene = game_object()->GetScene();
+    stage_num = StageNumberOf(scene ? scene->Name() : GetEngine().ActiveSceneName());
+    if (ui) ui->SetBlackScreen();
+}
+
+Routine GameManager::StageStart() {
+    if (ui) ui->InitUI();
+    if (item) item->InitItem();
+    if (screen) screen->InitScreen();
+    if (up_screen) up_screen->InitUpscreen();
+    if (screen) SetActive(screen->blocker, true);
+    LocationMove(std::to_string(start_location));
+    co_await platform::WaitSeconds(1);
+    StartRoutine(AdsInit(), "AdsInit");
+    co_await HintTextInit(stage_num);
+    InitStage();
+}
+
+void GameManager::LocationEvent(int /*screen_num*/) {}
+
+// --- Taps -------------------------------------------------------------------------------------
+
+void GameManager::EarlyUpdate() {
+    platform::Input& input = GetEngine().GetInput();
+    if (input.PointerDown()) DispatchTap(input.PointerPosition());
+    if (stage_num != -1) StageUpdate();
+}
+
+void GameManager::DispatchTap(platform::Vec2 screen_point) {
+    platform::Engine& engine = GetEngine();
+    if (GameObject* hit2d = engine.HitTest2D(screen_point)) {
+        Gimmic(nullptr, hit2d);
+        return;
+    }
+    if (GameObject* hit3d = engine.Raycast3D(screen_point)) Gimmic(hit3d, nullptr);
+}
+
+void GameManager::Gimmic(GameObject* obj3d, GameObject* /*obj2d*/) {
+    if (gimmic_limiter) return;
+    if (!obj3d) return;
+    const std::string name = obj3d->Name();
+    if (up_screen) {
+        // Every close-up of that name (the view named after the tapped object).
+        for (size_t i = 0; i < up_screen->objects.size(); ++i) {
+            GameObject* view = up_screen->objects[i];
+            if (!view || view->Name() != name) continue;
+            PlaySound("upscreen");
+            UpscreenShow(name, "upscreen");
+        }
+    }
+    CommonGimmic(name);
+    StartRoutine(GimmicLimiter(), "GimmicLimiter");
+}
+
+Routine GameManager::GimmicLimiter() {
+    gimmic_limiter = true;
+    co_await platform::WaitSeconds(GIMMIC_LIMIT_SECONDS);
+    gimmic_limiter = false;
+}
+
+void GameManager::TapBtnAction() {
+    UI_Text* text = ui ? ui->text : nullptr;
+    if (!text) return;
+    // A tap that only completed a line being written does not fire that line's gimmick again.
+    if (text->text_completed) text->text_gimmic.clear();
+    if (text->text_gimmic == "text_only") UpscreenChange("TextUp", "upscreen");
+    else if (text->text_gimmic == "item_block" && item) item->ItemBtnActive(false);
+}
+
+void GameManager::BackBtnAction() {
+    if (ui && ui->text && ui->text->text_completed) CommonText(up_screen ? up_screen->now_up : std::string());
+    if (!up_screen) return;
+    auto open = [](const std::vector<GameObject*>& pair) { return !pair.empty() && pair[0] && pair[0]->ActiveSelf(); };
+    if (open(up_screen->sc01_drawer_open)) Sc01_Drawer_Open(false, false);
+    if (open(up_screen->sc01_box_open)) Sc01_Box_Open(false, false);
+    if (open(up_screen->sc01_left_open)) Sc01_ShelfDoor_OpenLeft(false, false);
+    if (open(up_screen->sc01_right_open)) Sc01_ShelfDoor_OpenRight(false, false);
+    if (open(up_screen->sc01_toolbox_open)) Sc01_Toolbox_Open(false, false);
+    if (open(up_screen->sc03_drawer_open)) Sc03_Drawer_Open(false, false);
+    if (open(up_screen->sc03_pull_open)) Sc03_Pull_Open(false, false);
+    if (open(up_screen->sc03_furnace_open)) Sc03_Furnace_Open(false, false);
+    auto& book = up_screen->sc01_sketchbook;
+    if (!book.empty() && book[0] && !book[0]->ActiveSelf()) {
+        for (GameObject* page : book) SetActive(page, false);
+        SetActive(book[0], true);
+    }
+}
+
+// --- Event mode and blockers ------------------------------------------------------------------
+
+void GameManager::EventMode(bool enabled) {
+    if (!ads_limiter) {
+        if (!enabled) ads::AdBanner::Instance()->BannerShow();
+        else if (storage::Prefs::Get(storage::PrefKeys::USE_TERMINAL) != "ios_tablet")
+            ads::AdBanner::Instance()->BannerHide();
+    }
+    if (ui && ui->tool) {
+        SetActive(ui->tool->top.obj, !enabled);
+        SetActive(ui->tool->bottom.obj, !enabled);
+    }
+    ScreenActive(!enabled);
+}
+
+void GameManager::ScreenActive(bool enable) {
+    if (screen) SetActive(screen->blocker, !enable);
+    if (up_screen) SetActive(up_screen->blocker, !enable);
+}
+
+bool GameManager::UpscreenOpen() const { return up_screen && !up_screen->now_up.empty(); }
+
+// --- Scene moves ------------------------------------------------------------------------------
+
+Routine GameManager::SceneMove(std::string scene_name, Routine fade) {
+    if (btn) btn->AllBtnLimiter(true);
+    ads::AdBanner::Instance()->BannerHide();
+    ads::AdBanner::Instance()->RectBannerHide();
+    if (fade.Valid()) co_await fade;
+    platform::Engine& engine = GetEngine();
+    if (platform::Contains(scene_name, "Stage")) {
+        engine.LoadScene(scene_name);
+    } else if (scene_name == "Start") {
+        engine.LoadScene("Opening");
+    } else if (scene_name == "Title" || scene_name == "Select" || scene_name == "Result" || scene_name == "Ending") {
+        engine.LoadScene(scene_name);
+    } else if (scene_name == "Retry") {
+        Next_Retry("retry");
+    } else if (scene_name == "Next") {
+        if (stage_num == 8) {
+            engine.LoadScene("Result");
+        } else {
+            Next_Retry("next");
+            InterstitialCall();
+        }
+    } else {
+        Log::Info("no scene for the move '" + scene_name + "'");
+    }
+}
+
+void GameManager::Next_Retry(std::string mode) {
+    int n = mode == "next" ? stage_num + 1 : stage_num;
+    GetEngine().LoadScene(StageSceneName(n));
+}
+
+// --- Ads --------------------------------------------------------------------------------------
+
+void GameManager::InterstitialCall() {
+    ads::VideoAds* video = ads::VideoAds::Instance();
+    if (!video->isAvailable_Interstitial()) {
+        Log::Info("インタースティシャル動画在庫なし");
+        return;
+    }
+    ads::VideoAds::InterstitialShow();
+    // The listener removes itself by the id it was given, which it shares with its own closure.
+    auto id = std::make_shared<int>(0);
+    *id = video->onInterstitialHandler.Add([id](platform::Component* sender, ads::INTERSTITIAL_RESULT result) {
+        if (ads::VideoAds::Exists()) ads::VideoAds::Instance()->onInterstitialHandler.Remove(*id);
+        InterstitialHandler(sender, result);
+    });
+}
+
+void GameManager::InterstitialHandler(platform::Component* /*sender*/, ads::INTERSTITIAL_RESULT result) {
+    Log::Info(std::string("INTERSTITIAL_RESULT === ") + ads::ResultName(result));
+    if (result == ads::INTERSTITIAL_RESULT::FAILED) Interstitialng();
+    else if (result == ads::INTERSTITIAL_RESULT::CLOSE) Interstitiaclose();
+}
+
+void GameManager::Interstitialng() { Log::Info("Interstitial動画再生できません。"); }
+
+void GameManager::Interstitiaclose() { Log::Info("Interstitial動画再生 Close。"); }
+
+void GameManager::AdsBanner(bool show) {
+    if (show) ads::AdBanner::Instance()->BannerShow();
+    else ads::AdBanner::Instance()->BannerHide();
+}
+
+// Called with true when a close-up opens and with false when it closes: both show the banner.
+void GameManager::AdsUpBanner(bool /*show*/) { ads::AdBanner::Instance()->BannerShow(); }
+
+void GameManager::AdsRectangle(bool show) {
+    if (show) ads::AdBanner::Instance()->RectBannerShow();
+    else ads::AdBanner::Instance()->RectBannerHide();
+}
+
+void GameManager::AdsHint(bool show) { AdsRectangle(show); }
+
+Routine GameManager::AdsInit() { co_await platform::NextFrame(); }
+
+void GameManager::OnApplicationPause(bool paused) {
+    if (!ads::AdUtility::IsAd()) return;
+    if (paused) GetEngine().Audio().PauseAll();
+    else if (stage_num > 0) GetEngine().Audio().ResumeAll();
+}
+
+}  // namespace game

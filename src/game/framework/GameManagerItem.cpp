@@ -1,0 +1,60 @@
+// The inventory operations of the stage controller.
+#include "game/framework/GameManager.h"
+#include "game/framework/ItemManager.h"
+#include "game/framework/UIManager.h"
+#include "game/framework/UI_Text.h"
+#include "game/framework/UI_Toolbar.h"
+#include "game/framework/UpscreenManager.h"
+#include "platform/AudioKit.h"
+#include "platform/Engine.h"
+#include "platform/Log.h"
+#include "platform/StringUtil.h"
+
+namespace game {
+
+void GameManager::ItemGet(std::string item_name, bool use) {
+    platform::AudioKit& audio = GetEngine().Audio();
+    audio.Stop("btn_tap");
+    if (use) audio.Play("item_get");
+    if (item) item->ItemEnable(item_name, use);
+}
+
+void GameManager::ItemUse(std::string item_name) {
+    if (item) item->ItemDisable(item_name);
+}
+
+void GameManager::ItemSelect(int item_num) {
+    if (!item || !item->HasBox(item_num)) {
+        platform::Log::Warn("item box " + std::to_string(item_num) + " does not exist");
+        return;
+    }
+    item->ChangeItemState(item_num, "");
+    PlaySound("btn_item");
+    if (!platform::Contains(item->item_state, "_up")) return;
+
+    platform::UISprite* shown = item->item_sprite[item_num];
+    std::string name = shown ? shown->sprite : item->box_state[item_num];
+    // An item close-up replaces the item close-up open before it.
+    if (up_screen && platform::Contains(up_screen->now_up, "item")) UpscreenBack();
+    else UpscreenClose();
+    UpscreenShow(name, "soundoff");
+
+    std::string description = item->item_setting.Find(item->box_state[item_num]);
+    if (ui && ui->text) ui->text->StopScroll();
+    if (up_screen) SetActive(up_screen->blocker, false);
+    if (ui && ui->text) {
+        if (platform::UILabel* label = ui->text->text_labels) {
+            label->color = {1, 1, 1, 1};
+            label->SetText("");
+            label->SetText(description);
+            label->alignment = platform::TextAlign::Left;
+        }
+    }
+    if (ui && ui->tool) {
+        SetActive(ui->tool->bottom.text_frame, true);
+        SetActive(ui->tool->bottom.chara_frame, true);
+        ui->tool->ChangeBtnAction("back");
+    }
+}
+
+}  // namespace game

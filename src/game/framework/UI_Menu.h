@@ -1,0 +1,22 @@
+// The pause menu panel, with the stage number shown on it.
+#pragma once
+
+#include "platform/Component.h"
+#include "platform/Reflection.h"
+#include "platform/UISprite.h"
+
+namespace game {
+
+class UI_Menu : public platform::Component {
+    ESCAPE_COMPONENT(UI_Menu)
+public:
+    platform::GameObject* obj = nullptr;    // the panel
+    platform::GameObject* close = nullptr;  // its close button
+    platform::UISprite* st_num_01 = nullptr;
+
+    // Shows the stage number as the picture "stage_num_0" + its last digit.
+    void Init();
+    void MenuChange(bool enable);
+};
+
+}  // namespace game

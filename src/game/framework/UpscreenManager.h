@@ -1,0 +1,64 @@
+// The close-up controller: the close-up views of a stage are the children of this manager's
+// object (those of the shared world under its child "Common"). A close-up is shown by moving it
+// from its parking position to the viewing position in front of the close-up camera (the
+// manager's own x and y), and back. The open close-ups form a stack of names; the last is shown.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "platform/Component.h"
+#include "platform/Math.h"
+#include "platform/Reflection.h"
+
+namespace game {
+
+class UpscreenManager : public platform::Component {
+    ESCAPE_COMPONENT(UpscreenManager)
+public:
+    std::vector<platform::GameObject*> objects;  // every close-up, collected at start
+    std::vector<platform::Vec3> positions;       // their parking positions, same index
+    std::vector<std::string> up_data;            // the stack of open close-ups by name
+    std::string now_up;
+    std::string prev_up;
+    platform::GameObject* blocker = nullptr;  // lies in front of the close-ups: takes their taps
+    platform::GameObject* limiter = nullptr;
+
+    // Pictures inside the shared close-ups, switched by the shared gimmicks and stage code.
+    // The open/close pairs hold the open picture at 0 and the closed one at 1.
+    std::vector<platform::GameObject*> sc01_drawer_open;
+    std::vector<platform::GameObject*> sc01_box_open;
+    std::vector<platform::GameObject*> sc01_gear;
+    std::vector<platform::GameObject*> sc01_lever;
+    std::vector<platform::GameObject*> sc01_sketchbook;
+    std::vector<platform::GameObject*> sc01_page;
+    std::vector<platform::GameObject*> sc01_left_open;
+    std::vector<platform::GameObject*> sc01_right_open;
+    std::vector<platform::GameObject*> sc01_toolbox_open;
+    platform::GameObject* sc01_box_unlock = nullptr;
+    platform::GameObject* sc01_box_unlock2 = nullptr;
+    std::vector<platform::GameObject*> sc03_drawer_open;
+    std::vector<platform::GameObject*> sc03_pull_open;
+    platform::GameObject* sc03_lens = nullptr;
+    std::vector<platform::GameObject*> sc03_box_open;
+    std::vector<platform::GameObject*> sc03_button;
+    std::vector<platform::GameObject*> sc03_furnace_open;
+    platform::GameObject* sc04_chain = nullptr;
+    platform::GameObject* sc05_hole = nullptr;
+
+    void InitUpscreen();
+    void UpscreenSet();
+    void Show(std::string upscreen_name);
+    void Change(std::string upscreen_name);
+    void Back();
+    void Close();
+    void UpscreenEnable(const std::string& screen_name);
+    void UpscreenDisable(const std::string& screen_name);
+    // The collected close-up of that name, or nullptr.
+    platform::GameObject* FindUpscreen(const std::string& screen_name) const;
+
+private:
+    void Collect(platform::GameObject* obj);
+};
+
+}  // namespace game

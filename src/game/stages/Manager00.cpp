@@ -1,0 +1,100 @@
+#include "game/stages/Manager00.h"
+
+#include "game/framework/ItemManager.h"
+#include "game/framework/UIManager.h"
+#include "game/framework/UI_Fade.h"
+#include "game/framework/UI_Text.h"
+#include "game/framework/UI_Toolbar.h"
+#include "platform/Engine.h"
+#include "platform/StringUtil.h"
+
+namespace game {
+
+using platform::GameObject;
+using platform::Routine;
+
+ESCAPE_REGISTER_COMPONENT(Manager00, GameManager) {
+    type.Field("faceset_01", &Manager00::faceset_01);
+    type.Field("dummy", &Manager00::dummy);
+    type.Method("GetTest", &Manager00::GetTest);
+    type.Method("UseTest", &Manager00::UseTest);
+    type.Method("InputAction01", &Manager00::InputAction01);
+    type.Method("InputClear01", &Manager00::InputClear01);
+    type.Method("InputFaild01", &Manager00::InputFaild01);
+}
+
+namespace {
+// The bar's fade, made transparent at once. Runs in the creation hook, so the fade's tween gets
+// its own creation hook first (it would stop the tween otherwise).
+UI_Fade* BarFade(platform::Engine& engine, GameObject* bar) {
+    UI_Fade* fade = bar ? bar->GetComponent<UI_Fade>() : nullptr;
+    if (!fade) return nullptr;
+    if (fade->tween) engine.AwakeComponent(fade->tween);
+    engine.AwakeComponent(fade);
+    fade->Init(0);
+    return fade;
+}
+}  // namespace
+
+void Manager00::StageAwake() {
+    GameManager::StageAwake();
+    UI_Toolbar* tool = ui ? ui->tool : nullptr;
+    top_fade = BarFade(GetEngine(), tool ? tool->top.obj : nullptr);
+    bottom_fade = BarFade(GetEngine(), tool ? tool->bottom.obj : nullptr);
+}
+
+Routine Manager00::StageStart() {
+    co_await GameManager::StageStart();
+    if (ui && ui->top_fade) co_await ui->top_fade->FadeOut(2, 1);
+    UI_Toolbar* tool = ui ? ui->tool : nullptr;
+    if (tool) {
+        SetActive(tool->top.obj, true);
+        SetActive(tool->bottom.obj, true);
+    }
+    platform::RoutineHandle top, bottom;
+    if (top_fade) top = top_fade->StartRoutine(top_fade->FadeIn(1, 0), "FadeIn");
+    if (bottom_fade) bottom = bottom_fade->StartRoutine(bottom_fade->FadeIn(1, 0), "FadeIn");
+    co_await top;
+    co_await bottom;
+    ScreenActive(true);
+    if (tool) tool->ChangeBtnMode("move");
+}
+
+void Manager00::TapBtnAction() {
+    GameManager::TapBtnAction();
+    if (!ui || !ui->text || ui->text->text_gimmic != "face_01") return;
+    const TextEvent* event = ui->text->now_event;
+    if (event && text_pointer >= 0 && static_cast<size_t>(text_pointer) < event->parameters.size())
+        FaceChange(event->parameters[text_pointer].character, 0);
+}
+
+void Manager00::BackBtnAction() {
+    GameManager::BackBtnAction();
+    if (intro_flg == 0) intro_flg = 1;
+    else if (clear_flg == 0) clear_flg = 1;
+}
+
+void Manager00::FaceChange(SelectCharacter chara, int num) {
+    if (chara != SelectCharacter::System) return;
+    if (num >= 0 && static_cast<size_t>(num) < faceset_01.size()) SetActive(faceset_01[num], true);
+}
+
+void Manager00::GetTest() {
+    SetActive(dummy, false);
+    ItemGet(TEST_ITEM, true);
+    UpscreenClose();
+    UpscreenShow(TEST_ITEM, "item");
+    TextShow("Common", 4);
+}
+
+void Manager00::UseTest() {
+    if (item && platform::Contains(item->item_state, TEST_ITEM)) {
+        ItemUse(TEST_ITEM);
+        UpscreenShow(TEST_ITEM, "upscreen");
+        TextShow("Common", 6);
+    } else {
+        TextShow("Common", 0);
+    }
+}
+
+}  // namespace game
