@@ -18,5 +18,12 @@ bad=$(grep -rnE '#include[[:space:]]*"platform/sdl/' src --include='*.h' --inclu
 if [ -n "$bad" ]; then
   echo "game code includes the desktop backend:"; echo "$bad"; status=1
 fi
+# GCC 12 destroys twice a capturing lambda created inside a co_await expression (Routine.h):
+# only captures by reference or of `this` may appear there.
+bad=$(grep -rnE '^[^/]*co_await[^;]*\[[^]]*[A-Za-z_=][^]]*\][[:space:]]*(\([^)]*\))?[[:space:]]*(mutable[[:space:]]*)?(->[^{]*)?\{' src tools \
+      --include='*.h' --include='*.cpp' | grep -vE 'co_await[^;]*\[(&[A-Za-z_0-9]*|this|&[A-Za-z_0-9]*, *this|this, *&[A-Za-z_0-9]*)?(, *&[A-Za-z_0-9]+)*\]' || true)
+if [ -n "$bad" ]; then
+  echo "a lambda with value captures inside a co_await expression (name it first):"; echo "$bad"; status=1
+fi
 [ $status -eq 0 ] && echo "layers ok"
 exit $status

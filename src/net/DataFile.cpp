@@ -169,9 +169,7 @@ void DataFile::SetData(const std::string& command, const std::string& data) {
 
 Routine DataFile::StageDownLoad(std::string url) {
     auto request = platform::WebClient::App().Get(url);
-    // A raw pointer: GCC 12 destroys the captures of a lambda written inside a co_await
-    // expression twice, which would release the request early. `request` keeps it alive.
-    co_await platform::WaitUntil([r = request.get()] { return r->IsDone(); });
+    co_await platform::WebClient::Finished(request);
     if (!request->Succeeded()) {
         platform::Log::Warn("エラー : " + request->Error());
         co_return;

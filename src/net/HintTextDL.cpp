@@ -126,9 +126,7 @@ Routine HintTextDL::TextDL(std::vector<std::string> paths) {
 Routine HintTextDL::TextLoad(std::string name) {
     platform::Log::Debug("ヒントDL === Android");
     auto request = platform::WebClient::App().ReadPacked("hint/" + name + ".txt");
-    // A raw pointer: GCC 12 destroys the captures of a lambda written inside a co_await
-    // expression twice, which would release the request early. `request` keeps it alive.
-    co_await platform::WaitUntil([r = request.get()] { return r->IsDone(); });
+    co_await platform::WebClient::Finished(request);
     // A missing or unreadable file leaves datas as it was: its lookups answer "None".
     if (!request->Succeeded()) co_return;
     try {

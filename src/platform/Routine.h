@@ -9,6 +9,11 @@
 // `WaitUntil(pred)` (checked once a frame) and `co_await handle` (another started routine
 // ends). Every wait resumes on a later frame, never in the frame it began.
 //
+// GCC 12 destroys twice a lambda that is created inside a co_await expression when the lambda
+// holds captures with destructors (`co_await WaitUntil([req] { ... })` with a shared_ptr `req`
+// frees it twice). Name such a lambda first (`auto done = [req] { ... }; co_await
+// WaitUntil(done);`) or capture by reference; scripts/check-layers.sh rejects the pattern.
+//
 // Stopping a routine destroys its coroutine frames (locals are destroyed, nothing else runs).
 // A routine that is running when it is stopped (it stopped itself or its owner) is destroyed
 // as soon as it suspends. Exceptions escaping a routine end its task and are logged.

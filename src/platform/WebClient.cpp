@@ -487,4 +487,10 @@ std::string WebClient::Escape(std::string_view text) {
     return out;
 }
 
+Routine WebClient::Finished(std::shared_ptr<WebRequest> request) {
+    if (!request) co_return;
+    auto done = [request] { return request->IsDone(); };  // named: see Routine.h
+    co_await WaitUntil(done);
+}
+
 }  // namespace platform

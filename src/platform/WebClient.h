@@ -31,6 +31,8 @@
 #include <variant>
 #include <vector>
 
+#include "platform/Routine.h"
+
 namespace platform {
 
 class Config;
@@ -126,6 +128,9 @@ public:
     // answers IsDone(). Blocks the caller: for tests, tools and the few blocking reads of
     // packed files; game routines await IsDone() instead.
     bool Wait(const WebRequest& request, std::chrono::milliseconds max_wait);
+    // A routine that ends on the frame after the request is done (the frame loop polls the
+    // client); `co_await WebClient::Finished(request);` in a routine.
+    static Routine Finished(std::shared_ptr<WebRequest> request);
     // Requests started and not yet finished by Poll().
     std::size_t PendingCount() const;
 
