@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "app/Bootstrap.h"
+#include "game/framework/DialogueProbe.h"
 #include "platform/AssetCheck.h"
 #include "platform/AudioKit.h"
 #include "platform/Config.h"
@@ -120,6 +121,7 @@ int RunMain(int argc, char** argv) {
     if (o.headless) {
         if (o.script.empty()) return Usage("--headless needs --script FILE");
         platform::ScriptRunner::Hooks hooks;
+        hooks.dialogue = [](platform::Engine& e) { return game::CurrentDialogue(e); };
 #ifdef ESCAPE_HAS_DESKTOP
         hooks.screenshot = [](platform::Engine& e, const std::string& path, std::string& err) {
             return platform::SaveScreenshot(e, path, err);
