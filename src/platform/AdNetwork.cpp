@@ -22,6 +22,7 @@ namespace {
 constexpr float BANNER_WIDTH = 960, BANNER_HEIGHT = 150;
 constexpr float MREC_WIDTH = 900, MREC_HEIGHT = 750;
 constexpr float CLOSE_SIZE = 140, CLOSE_MARGIN = 40;
+constexpr float LABEL_INSET = 30;  // from the top edge of a panel to its label's centre
 
 const char* SpriteName(AdFormat format) {
     switch (format) {
@@ -490,7 +491,8 @@ GameObject* AdNetwork::MakePanelObject(AdFormat format, const std::string& unit)
     label->alignment = TextAlign::Center;
     label->depth = 1;
     label->color = {0.1f, 0.1f, 0.1f, 1};
-    label->SetText("AD\n" + unit);
+    label->font_size = 36;
+    label->SetText("AD  " + unit);
     return o;
 }
 
@@ -507,8 +509,11 @@ void AdNetwork::LayOutPanel(GameObject& object, const Panel& panel) {
     auto* sprite = object.GetComponent<UISprite>();
     sprite->width = w;
     sprite->height = h;
+    // Above the middle, where a placeholder picture writes its own name.
     if (!object.Children().empty()) {
-        if (auto* label = object.Children().front()->GetComponent<UILabel>()) label->width = w;
+        GameObject& child = *object.Children().front();
+        if (auto* label = child.GetComponent<UILabel>()) label->width = w;
+        child.SetLocalPosition({0, h / 2 - LABEL_INSET, 0});
     }
 }
 
@@ -524,6 +529,7 @@ void AdNetwork::MakeVideoObject() {
     video_object_->AddComponent<UIButton>()->on_click.AddListener([this] { ClickVideo(); });
 
     GameObject* l = MakeUIObject(scene, "ad_video_label", video_object_);
+    l->SetLocalPosition({0, 300, 0});
     video_label_ = l->AddComponent<UILabel>();
     video_label_->alignment = TextAlign::Center;
     video_label_->width = 900;
@@ -574,7 +580,8 @@ void AdNetwork::SyncPanels() {
     }
     video_object_->SetActive(video_active);
     if (!video_active) return;
-    int remaining = static_cast<int>(std::ceil(std::max(0.0, video.ends_at - clock)));
+    // Frame times add up with rounding errors: a hair over a whole second is that second.
+    int remaining = static_cast<int>(std::ceil(std::max(0.0, video.ends_at - clock - 1e-6)));
     std::string kind = video.format == AdFormat::Rewarded ? "Rewarded video" : "Interstitial";
     video_label_->SetText("AD\n" + kind + "\n" + video.unit + "\n" + std::to_string(remaining));
     close_button_->SetActive(video.ended && !video.closing);

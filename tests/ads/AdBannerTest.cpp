@@ -55,7 +55,7 @@ node UI layer=ui { node Menu { UIPanel depth=5000  node MenuBack { UISprite widt
     EXPECT_FLOAT_EQ(b->WorldPosition().x, 0);
     EXPECT_FLOAT_EQ(m->WorldPosition().x, 0);
     EXPECT_EQ(Obj("ad_banner_label")->GetComponent<platform::UILabel>()->text,
-              std::string("AD\n") + BANNER_UNIT);
+              std::string("AD  ") + BANNER_UNIT);
     // Over everything the game draws.
     auto order = engine->UIDrawOrder();
     auto at = [&](const char* name) {
