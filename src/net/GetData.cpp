@@ -1,0 +1,11 @@
+#include "net/GetData.h"
+
+#include "platform/WebClient.h"
+
+namespace net {
+
+std::string GetData::ToString() const {
+    return "&" + platform::WebClient::Escape(key) + "=" + platform::WebClient::Escape(value);
+}
+
+}  // namespace net
