@@ -1,0 +1,155 @@
+#include "net/LoadXmlUtility.h"
+
+#include <cstdio>
+
+#include "ads/ActData.h"
+#include "net/RequestWatch.h"
+#include "net/ServerExamination.h"
+#include "net/XMLDebug.h"
+#include "net/XMLExtension.h"
+#include "storage/PrefKeys.h"
+#include "storage/Prefs.h"
+
+namespace net {
+
+using platform::Routine;
+using storage::PrefKeys;
+using storage::Prefs;
+
+int LoadXmlUtility::AddOnLoadTimeout(std::function<void()> listener) {
+    int id = next_listener_++;
+    on_load_timeout_.emplace_back(id, std::move(listener));
+    return id;
+}
+
+void LoadXmlUtility::RemoveOnLoadTimeout(int id) {
+    std::erase_if(on_load_timeout_, [id](const auto& l) { return l.first == id; });
+}
+
+void LoadXmlUtility::InvokeOnLoadTimeout() {
+    auto listeners = on_load_timeout_;  // a listener may remove itself
+    for (auto& [id, fn] : listeners) {
+        if (fn) fn();
+    }
+}
+
+std::string LoadXmlUtility::FormatTime(std::time_t time) {
+    std::tm local{};
+    localtime_r(&time, &local);
+    char buf[32];
+    std::strftime(buf, sizeof buf, TIME_FORMAT, &local);
+    return buf;
+}
+
+std::optional<std::time_t> LoadXmlUtility::ParseTime(std::string_view text) {
+    std::tm local{};
+    char tail = 0;
+    std::string s(text);
+    int n = std::sscanf(s.c_str(), "%2d/%2d/%4d %2d:%2d:%2d%c", &local.tm_mon, &local.tm_mday,
+                        &local.tm_year, &local.tm_hour, &local.tm_min, &local.tm_sec, &tail);
+    if (n != 6) return std::nullopt;
+    local.tm_mon -= 1;
+    local.tm_year -= 1900;
+    local.tm_isdst = -1;
+    std::time_t t = std::mktime(&local);
+    if (t == static_cast<std::time_t>(-1)) return std::nullopt;
+    return t;
+}
+
+bool LoadXmlUtility::IsStale(std::string_view stored, std::time_t now) {
+    std::optional<std::time_t> last = ParseTime(stored);
+    if (!last || *last > now) return true;
+    return *last <= now - UPDATE_INTERVAL;
+}
+
+void LoadXmlUtility::Faild(std::string_view err) {
+    XMLDebug::LogWarning(err);
+}
+
+Routine LoadXmlUtility::ResponceCheckForTimeOutWWW(std::shared_ptr<platform::WebRequest> www,
+                                                   float timeout) {
+    std::string url = www->Url();
+    std::function<void()> on_timeout = [url] {
+        XMLDebug::LogWarning("XML Timeout: " + url);
+        InvokeOnLoadTimeout();
+    };
+    Routine watch = RequestWatch::Watch(std::move(www), timeout, IsTimeout, std::move(on_timeout));
+    co_await watch;
+}
+
+Routine LoadXmlUtility::ILoad() {
+    Routine load = ILoad(false);
+    co_await load;
+}
+
+Routine LoadXmlUtility::ILoad(bool ischeck) {
+    if (ischeck) {
+        std::time_t now = std::time(nullptr);
+        if (!IsStale(Prefs::Get(PrefKeys::GET_SETTING_XML_TIME), now)) {
+            XMLDebug::Log("LoadXml:dont update");
+            co_return;
+        }
+        XMLDebug::Log("LoadXml:start update");
+        Prefs::Set(PrefKeys::GET_SETTING_XML_TIME, FormatTime(now));
+    }
+    if (!doc) doc = std::make_unique<pugi::xml_document>();
+    const std::string url = ServerExamination::SettingsURL();
+    XMLDebug::Log("XMLFilePath------------>" + url);
+    std::shared_ptr<platform::WebRequest> www = platform::WebClient::App().Get(url);
+    Routine watch = ResponceCheckForTimeOutWWW(www, TIMEOUT);
+    co_await watch;
+    if (!www->IsDone()) {
+        XMLDebug::LogError("File Not Found");
+    } else if (!www->Error().empty()) {
+        XMLDebug::LogError(www->Error());
+    } else {
+        XMLAnalysis(www->Text());
+    }
+}
+
+void LoadXmlUtility::XMLAnalysis(std::string_view data) {
+    // Parsed aside: a broken answer must not replace the last good document.
+    auto parsed = std::make_unique<pugi::xml_document>();
+    pugi::xml_parse_result result = parsed->load_buffer(data.data(), data.size());
+    if (!result) {
+        XMLDebug::LogWarning(std::string("LoadXML Err!!!\n") + result.description() +
+                             " at offset " + std::to_string(result.offset));
+        return;
+    }
+    doc = std::move(parsed);
+    Success(*doc);
+}
+
+void LoadXmlUtility::Success(const pugi::xml_document& document) {
+    std::vector<ads::Data>& rows = ads::ActData::Asset().datas;
+    std::vector<std::pair<size_t, std::string>> updates;
+    for (size_t i = 0; i < rows.size(); ++i) {
+        const ads::Data& row = rows[i];
+        if (row.LoadType() == ads::LOAD_TYPE::OFF || row.Key() == "None" ||
+            row.DeviceType() == ads::DEVICE_TYPE::IOS) {
+            continue;
+        }
+        std::string path =
+            (row.DataType() == ads::DATA_TYPE::GAME ? "settings/game/" : "settings/") + row.Key();
+        std::string text, message;
+        switch (XMLExtension::InnerText(document, path, text, message)) {
+            case XMLExtension::Lookup::BadPath:
+                XMLDebug::LogWarning("SetValue Err!!!\n" + message);
+                text.clear();
+                break;
+            case XMLExtension::Lookup::Missing:
+                // A document without one of the rows is not the settings document: keep the
+                // table as it was rather than apply half of it.
+                XMLDebug::LogWarning("LoadXML Err!!!\n" + message);
+                return;
+            case XMLExtension::Lookup::Found:
+                text = XMLExtension::XMLReplace(text);
+                XMLExtension::XMLParamDebug(path, text);
+                break;
+        }
+        if (!text.empty()) updates.emplace_back(i, std::move(text));
+    }
+    for (auto& [i, value] : updates) rows[i].SetValue(std::move(value));
+}
+
+}  // namespace net

@@ -1,0 +1,159 @@
+#include "net/XMLExtension.h"
+
+#include <exception>
+
+#include "net/XMLDebug.h"
+#include "net/XmlException.h"
+#include "platform/StringUtil.h"
+
+namespace net {
+
+namespace {
+
+void AppendInnerText(const pugi::xml_node& node, std::string& out) {
+    for (pugi::xml_node child : node.children()) {
+        if (child.type() == pugi::node_pcdata || child.type() == pugi::node_cdata) {
+            out += child.value();
+        } else if (child.type() == pugi::node_element) {
+            AppendInnerText(child, out);
+        }
+    }
+}
+
+template <class T>
+T ParseOr0(std::string_view text) {
+    if constexpr (std::is_same_v<T, int>) {
+        return platform::ParseInt(text).value_or(0);
+    } else {
+        return static_cast<T>(platform::ParseDouble(text).value_or(0.0));
+    }
+}
+
+template <class T>
+std::vector<T> ParseList(const std::string& text) {
+    std::vector<T> out;
+    for (const std::string& piece : platform::Split(text, ',')) out.push_back(ParseOr0<T>(piece));
+    return out;
+}
+
+}  // namespace
+
+XMLExtension::Lookup XMLExtension::InnerText(const pugi::xml_node& document,
+                                             const std::string& path, std::string& text,
+                                             std::string& message) {
+    text.clear();
+    pugi::xpath_node found;
+    try {
+        pugi::xpath_query query(path.c_str());
+        found = query.evaluate_node(document);
+    } catch (const pugi::xpath_exception& e) {
+        message = std::string(e.what()) + ": " + path;
+        return Lookup::BadPath;
+    }
+    if (found.attribute()) {
+        text = found.attribute().value();
+    } else if (found.node()) {
+        pugi::xml_node node = found.node();
+        if (node.type() == pugi::node_pcdata || node.type() == pugi::node_cdata) {
+            text = node.value();
+        } else {
+            AppendInnerText(node, text);
+        }
+    } else {
+        message = "No node at " + path;
+        return Lookup::Missing;
+    }
+    return Lookup::Found;
+}
+
+std::string XMLExtension::XMLReplace(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    static constexpr std::string_view IDEOGRAPHIC_SPACE = "\xE3\x80\x80";
+    for (size_t i = 0; i < text.size(); ++i) {
+        char c = text[i];
+        if (c == '\n' || c == ' ' || c == '\t') continue;
+        if (text.substr(i, IDEOGRAPHIC_SPACE.size()) == IDEOGRAPHIC_SPACE) {
+            i += IDEOGRAPHIC_SPACE.size() - 1;
+            continue;
+        }
+        out += c;
+    }
+    return out;
+}
+
+std::string XMLExtension::Read(const pugi::xml_node& document, const std::string& path) {
+    std::string text, message;
+    if (InnerText(document, path, text, message) != Lookup::Found) return "";
+    return XMLReplace(text);
+}
+
+void XMLExtension::LogParam(std::string_view variable, const std::string& value) {
+    XMLDebug::Log("LoadXml-->" + std::string(variable) + ":" + value);
+}
+
+double XMLExtension::DecimalParse(const pugi::xml_node& document, const std::string& path) {
+    double v = ParseOr0<double>(Read(document, path));
+    XMLParamDebug(path, v);
+    return v;
+}
+
+float XMLExtension::SingleParse(const pugi::xml_node& document, const std::string& path) {
+    float v = ParseOr0<float>(Read(document, path));
+    XMLParamDebug(path, v);
+    return v;
+}
+
+int XMLExtension::IntParse(const pugi::xml_node& document, const std::string& path) {
+    int v = ParseOr0<int>(Read(document, path));
+    XMLParamDebug(path, v);
+    return v;
+}
+
+std::string XMLExtension::StringParse(const pugi::xml_node& document, const std::string& path) {
+    std::string text, message;
+    try {
+        if (InnerText(document, path, text, message) != Lookup::Found) throw XmlException(message);
+    } catch (...) {
+        std::throw_with_nested(XmlException(path + " Load Exception"));
+    }
+    std::string v = XMLReplace(text);
+    XMLParamDebug(path, v);
+    return v;
+}
+
+std::vector<double> XMLExtension::DecimalParses(const pugi::xml_node& document,
+                                                const std::string& path) {
+    std::string text = Read(document, path);
+    XMLParamDebug(path, text);
+    return ParseList<double>(text);
+}
+
+std::vector<float> XMLExtension::SingleParses(const pugi::xml_node& document,
+                                              const std::string& path) {
+    std::string text = Read(document, path);
+    XMLParamDebug(path, text);
+    return ParseList<float>(text);
+}
+
+std::vector<int> XMLExtension::IntParses(const pugi::xml_node& document, const std::string& path) {
+    std::string text = Read(document, path);
+    XMLParamDebug(path, text);
+    return ParseList<int>(text);
+}
+
+std::vector<std::string> XMLExtension::StringParses(const pugi::xml_node& document,
+                                                    const std::string& path) {
+    std::string text = Read(document, path);
+    XMLParamDebug(path, text);
+    return platform::Split(text, ',');
+}
+
+bool XMLExtension::MultipleContains(std::string_view text, const std::vector<std::string>& str) {
+    for (const std::string& s : str) {
+        if (text.find(s) != std::string_view::npos) return true;
+    }
+    return false;
+}
+
+}  // namespace net

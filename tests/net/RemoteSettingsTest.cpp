@@ -1,0 +1,199 @@
+// The remote settings download against the development server: which rows it refreshes, the
+// white space it removes, the once-a-minute check, and answers that must change nothing.
+#include <gtest/gtest.h>
+
+#include <ctime>
+#include <exception>
+
+#include "ads/ActData.h"
+#include "ads/ActDataUtility.h"
+#include "net/LoadXmlUtility.h"
+#include "net/NetFixture.h"
+#include "net/XMLExtension.h"
+#include "net/XmlException.h"
+#include "storage/PrefKeys.h"
+#include "storage/Prefs.h"
+
+namespace net_test {
+
+using ads::DATA_TYPE;
+using ads::DEVICE_TYPE;
+using ads::LOAD_TYPE;
+using net::LoadXmlUtility;
+using storage::PrefKeys;
+using storage::Prefs;
+
+// Rows of every kind the download treats differently.
+const std::vector<std::pair<std::string, std::string>> kBefore = {
+    {"adenable", "adoff"}, {"actadrate", "10"}, {"worldisad", "on"},
+    {"iosonly", "x"},      {"None", "keep"},    {"emptyrow", "keep"},
+};
+
+// Values with spaces, an ideographic space, tabs and line feeds inside; a GAME row that also
+// has an APPLI element of the same name; no element for the rows the download must skip.
+const char* kSettings =
+    "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+    "<settings>\n"
+    "  <adenable> a d\n   o\xE3\x80\x80n\t</adenable>\n"
+    "  <actadrate>99</actadrate>\n"
+    "  <worldisad>off</worldisad>\n"
+    "  <emptyrow> \n\t </emptyrow>\n"
+    "  <game><actadrate> 4 5 </actadrate></game>\n"
+    "</settings>\n";
+
+class RemoteSettings : public NetFixture {
+protected:
+    void SetUp() override {
+        NetFixture::SetUp();
+        ads::ActDataAsset asset;
+        asset.datas = {
+            ads::Data("adenable", "adoff", DEVICE_TYPE::ALL, LOAD_TYPE::ON, DATA_TYPE::APPLI),
+            ads::Data("actadrate", "10", DEVICE_TYPE::ANDROID, LOAD_TYPE::ON, DATA_TYPE::GAME),
+            ads::Data("worldisad", "on", DEVICE_TYPE::ALL, LOAD_TYPE::OFF, DATA_TYPE::APPLI),
+            ads::Data("iosonly", "x", DEVICE_TYPE::IOS, LOAD_TYPE::ON, DATA_TYPE::APPLI),
+            ads::Data("None", "keep", DEVICE_TYPE::ALL, LOAD_TYPE::ON, DATA_TYPE::APPLI),
+            ads::Data("emptyrow", "keep", DEVICE_TYPE::ALL, LOAD_TYPE::ON, DATA_TYPE::APPLI),
+        };
+        ads::ActDataUtility::SetAsset(std::move(asset));
+    }
+    std::vector<std::pair<std::string, std::string>> Rows() const {
+        std::vector<std::pair<std::string, std::string>> out;
+        for (const ads::Data& d : ads::ActData::Asset().datas) out.emplace_back(d.Key(), d.Value());
+        return out;
+    }
+};
+
+TEST_F(RemoteSettings, RefreshesTheRowsItMayWithWhiteSpaceRemoved) {
+    Server().Content("settings.xml", kSettings);
+    ASSERT_TRUE(Run(LoadXmlUtility::ILoad()));
+    std::vector<std::pair<std::string, std::string>> expected = {
+        {"adenable", "adon"}, {"actadrate", "45"}, {"worldisad", "on"},
+        {"iosonly", "x"},     {"None", "keep"},    {"emptyrow", "keep"},
+    };
+    EXPECT_EQ(Rows(), expected) << AllLogged();
+    json records = Server().Requests("settings");
+    ASSERT_EQ(records.size(), 1u);
+    EXPECT_EQ(records[0]["target"], "/quillon/init_and.php?version=100");
+    EXPECT_TRUE(records[0]["query"] == (json{{"version", "100"}})) << "no common parameters";
+    EXPECT_TRUE(
+        Logged("XMLFilePath------------>" + https_root + "quillon/init_and.php?version=100"));
+}
+
+TEST_F(RemoteSettings, CheckedDownloadRunsAtMostOnceAMinute) {
+    auto downloads = [&] { return Server().Requests("settings").size(); };
+    ASSERT_TRUE(Run(LoadXmlUtility::ILoad(true)));
+    ASSERT_TRUE(Run(LoadXmlUtility::ILoad(true)));
+    EXPECT_EQ(downloads(), 1u);
+    EXPECT_TRUE(Logged("LoadXml:dont update"));
+    // Stored start times that let the next checked download run: a minute old or more, one
+    // in the future (the clock was set back), one that does not read.
+    std::time_t now = std::time(nullptr);
+    size_t expected = 1;
+    for (std::string stored : {LoadXmlUtility::FormatTime(now - 61),
+                               LoadXmlUtility::FormatTime(now + 3600), std::string("garbage")}) {
+        SCOPED_TRACE(stored);
+        ASSERT_TRUE(Prefs::Set(PrefKeys::GET_SETTING_XML_TIME, stored));
+        ASSERT_TRUE(Run(LoadXmlUtility::ILoad(true)));
+        EXPECT_EQ(downloads(), ++expected);
+        auto written = LoadXmlUtility::ParseTime(Prefs::Get(PrefKeys::GET_SETTING_XML_TIME));
+        ASSERT_TRUE(written.has_value());
+        EXPECT_LE(std::abs(*written - std::time(nullptr)), 5);
+    }
+    // Without the check it always runs.
+    ASSERT_TRUE(Run(LoadXmlUtility::ILoad()));
+    EXPECT_EQ(downloads(), expected + 1);
+}
+
+TEST_F(RemoteSettings, BadAnswersLeaveTheTableAsItWas) {
+    struct Case {
+        const char* name;
+        const char* fault;    // fault mode on the settings endpoint, or nullptr
+        const char* content;  // a replaced settings document, or nullptr
+        const char* logged;
+    };
+    const Case cases[] = {
+        {"unbalanced XML", "malformed", nullptr, "LoadXML Err!!!\n"},
+        {"server error", "error", nullptr, "HTTP/1.1 500"},
+        {"empty body", "empty", nullptr, "LoadXML Err!!!\n"},
+        {"not the settings document", nullptr, "<html><body>adon</body></html>",
+         "LoadXML Err!!!\n"},
+        {"a row missing", nullptr, "<settings><adenable>adon</adenable><game/></settings>",
+         "LoadXML Err!!!\nNo node at settings/game/actadrate"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Server().Reset();
+        logged.clear();
+        if (c.fault) Server().Fault("settings", c.fault);
+        if (c.content) Server().Content("settings.xml", c.content);
+        ASSERT_TRUE(Run(LoadXmlUtility::ILoad()));
+        EXPECT_EQ(Rows(), kBefore);
+        EXPECT_TRUE(Logged(c.logged)) << AllLogged();
+        EXPECT_FALSE(LoadXmlUtility::IsTimeout);
+    }
+}
+
+TEST_F(RemoteSettings, TimeOutAfterTenSecondsChangesNothing) {
+    Server().Content("settings.xml", kSettings);
+    Server().Fault("settings", "slow", "&value=15000");
+    int timeouts = 0;
+    int id = LoadXmlUtility::AddOnLoadTimeout([&] { ++timeouts; });
+    const double start = engine->Time().time;
+    platform::RoutineHandle h = engine->Routines().Start(this, LoadXmlUtility::ILoad());
+    ASSERT_TRUE(RunUntil([&] { return !Server().Requests("settings").empty(); }, 3s));
+    FastSeconds(start + 9.9 - engine->Time().time);
+    EXPECT_TRUE(h.IsRunning());
+    FastSeconds(0.2);
+    LoadXmlUtility::RemoveOnLoadTimeout(id);
+    EXPECT_FALSE(h.IsRunning());
+    EXPECT_TRUE(LoadXmlUtility::IsTimeout);
+    EXPECT_EQ(timeouts, 1);
+    EXPECT_EQ(Rows(), kBefore);
+    EXPECT_TRUE(Logged("XML Timeout: " + https_root + "quillon/init_and.php?version=100"));
+    EXPECT_TRUE(Logged("File Not Found"));
+}
+
+TEST_F(RemoteSettings, MessagesAreSilentUnlessSwitchedOn) {
+    net::XMLDebug::isenable = false;
+    Server().Fault("settings", "malformed");
+    ASSERT_TRUE(Run(LoadXmlUtility::ILoad()));
+    EXPECT_FALSE(Logged("LoadXML Err")) << AllLogged();
+    EXPECT_FALSE(Logged("XMLFilePath"));
+}
+
+TEST(XMLExtension, ReadsTypedValuesWithoutWhiteSpace) {
+    pugi::xml_document doc;
+    ASSERT_TRUE(doc.load_string(
+        "<settings><n> 1 2 </n><f>0.5</f><bad>4x</bad><list>1, x ,3</list><s> a\xE3\x80\x80"
+        "b </s><empty/></settings>"));
+    using net::XMLExtension;
+    EXPECT_EQ(XMLExtension::IntParse(doc, "settings/n"), 12);
+    EXPECT_FLOAT_EQ(XMLExtension::SingleParse(doc, "settings/f"), 0.5f);
+    EXPECT_DOUBLE_EQ(XMLExtension::DecimalParse(doc, "settings/f"), 0.5);
+    EXPECT_EQ(XMLExtension::IntParse(doc, "settings/bad"), 0);
+    EXPECT_EQ(XMLExtension::IntParse(doc, "settings/missing"), 0);
+    EXPECT_EQ(XMLExtension::IntParses(doc, "settings/list"), (std::vector<int>{1, 0, 3}));
+    EXPECT_EQ(XMLExtension::StringParses(doc, "settings/list"),
+              (std::vector<std::string>{"1", "x", "3"}));
+    EXPECT_EQ(XMLExtension::StringParse(doc, "settings/s"), "ab");
+    EXPECT_EQ(XMLExtension::StringParse(doc, "settings/empty"), "");
+    EXPECT_TRUE(XMLExtension::MultipleContains("adon", {"x", "do"}));
+    EXPECT_FALSE(XMLExtension::MultipleContains("adon", {"x", "y"}));
+}
+
+TEST(XMLExtension, StringParseRaisesWithThePathAndTheCause) {
+    pugi::xml_document doc;
+    ASSERT_TRUE(doc.load_string("<settings/>"));
+    for (const char* path : {"settings/missing", "settings/[bad"}) {
+        SCOPED_TRACE(path);
+        try {
+            net::XMLExtension::StringParse(doc, path);
+            ADD_FAILURE() << "no exception";
+        } catch (const net::XmlException& e) {
+            EXPECT_EQ(std::string(e.what()), std::string(path) + " Load Exception");
+            EXPECT_THROW(std::rethrow_if_nested(e), net::XmlException);
+        }
+    }
+}
+
+}  // namespace net_test
