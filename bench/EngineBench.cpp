@@ -117,4 +117,4 @@ BENCHMARK(BM_TapDispatch)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+
