@@ -6,6 +6,7 @@
 #include <ostream>
 #include <sstream>
 
+#include "platform/AdNetwork.h"
 #include "platform/Engine.h"
 #include "platform/Log.h"
 #include "platform/Settings.h"
@@ -60,6 +61,9 @@ std::vector<std::string> ScriptRunner::Tokenize(const std::string& line, std::st
 
 void ScriptRunner::Step() {
     engine_.Frame(FRAME_SECONDS);
+    // The demo ad network answers from its own thread; waiting for it each frame makes a
+    // script's run the same every time.
+    if (AdNetwork::Exists()) AdNetwork::Instance()->Settle();
     if (hooks_.after_frame) hooks_.after_frame(engine_);
 }
 
