@@ -21,14 +21,16 @@ namespace platform {
 namespace {
 
 constexpr int MAX_RASTER_SIDE = 4096;
-// Pictures drawn at a new size while they already have one are re-rasterised at most this many
-// times a frame; the rest are drawn scaled from their nearest raster until a later frame.
-constexpr int RASTER_BUDGET_PER_FRAME = 6;
-constexpr size_t MAX_RASTERS_PER_SPRITE = 4;
+// Pictures drawn at a new size while they already have one (a picture growing in a tween) are
+// re-rasterised up to this many pixels a frame by default; the rest are drawn scaled from their
+// nearest raster until a later frame.
+constexpr long DEFAULT_RASTER_BUDGET = 1'000'000;
+constexpr size_t MAX_RASTERS_PER_SPRITE = 64;  // one picture may be drawn at many sizes
 constexpr uint64_t RASTER_KEEP_FRAMES = 600;
 constexpr uint64_t TEXT_KEEP_FRAMES = 300;
 constexpr uint64_t SWEEP_EVERY_FRAMES = 120;
 constexpr size_t MAX_TEXT_TEXTURES = 4000;
+constexpr uint64_t VARIANT_KEEP_FRAMES = 2;
 
 bool IsOpaque(SDL_Surface* s) {
     if (SDL_MUSTLOCK(s)) SDL_LockSurface(s);
@@ -66,8 +68,11 @@ void FillBox(SDL_Surface* s, int x, int y, int w, int h, int t, Uint32 color) {
 
 struct Texture {
     SDL_Texture* texture = nullptr;
+    SDL_Surface* pixels = nullptr;  // kept on software renderers, to derive variants from
     int w = 0, h = 0;
+    int key_w = 0, key_h = 0;  // the drawn size a raster was made for
     bool opaque = false;
+    uint64_t id = 0;
     uint64_t used = 0;
 };
 
@@ -77,48 +82,166 @@ struct Sprite {
     std::string svg;  // the file, parsed again for each raster size
     int natural_w = 0, natural_h = 0;
     Texture png;                   // loaded once
-    std::vector<Texture> rasters;  // SVG or placeholder rasters by output size
+    std::vector<Texture> rasters;  // SVG or placeholder rasters by drawn size
 };
+
+// A texture as drawn by a software renderer: scaled, turned, mirrored and tinted in advance.
+// SDL's software blits are fast only for an unscaled copy without colour or alpha modulation
+// (several times slower otherwise), so each such variant is made once and then copied plainly.
+struct VariantKey {
+    uint64_t id;
+    int w, h, turn, flip;  // turn in hundredths of a degree
+    uint32_t rgba;
+    friend bool operator==(const VariantKey&, const VariantKey&) = default;
+};
+struct VariantHash {
+    size_t operator()(const VariantKey& k) const {
+        uint64_t h = k.id * 0x9E3779B97F4A7C15ull;
+        for (uint64_t v :
+             {uint64_t(uint32_t(k.w)), uint64_t(uint32_t(k.h)), uint64_t(uint32_t(k.turn)),
+              uint64_t(uint32_t(k.flip)), uint64_t(k.rgba)})
+            h = (h ^ v) * 0x100000001B3ull;
+        return static_cast<size_t>(h ^ (h >> 29));
+    }
+};
+
+uint32_t Pack(Color c) {
+    return (uint32_t{c.R8()} << 24) | (uint32_t{c.G8()} << 16) | (uint32_t{c.B8()} << 8) | c.A8();
+}
+
+inline uint32_t Mul255(uint32_t a, uint32_t b) {
+    return (a * b + 127) / 255;
+}
+
+// The picture in `src` drawn w x h, turned `turn` degrees clockwise, mirrored by `flip` (SDL
+// flags, before the turn) and multiplied by `tint`, in the smallest box holding it. Bilinear
+// sampling on premultiplied colour; turned edges get their coverage as alpha.
+SDL_Surface* MakeVariant(SDL_Surface* src, int w, int h, float turn, int flip, Color tint) {
+    const float rad = turn * 0.017453292519943295f;
+    const float cs = turn == 0 ? 1.f : std::cos(rad), sn = turn == 0 ? 0.f : std::sin(rad);
+    const int ow =
+        std::max(1, static_cast<int>(std::lround(std::fabs(w * cs) + std::fabs(h * sn))));
+    const int oh =
+        std::max(1, static_cast<int>(std::lround(std::fabs(w * sn) + std::fabs(h * cs))));
+    SDL_Surface* out = SDL_CreateRGBSurfaceWithFormat(0, ow, oh, 32, SDL_PIXELFORMAT_ARGB8888);
+    if (!out) return nullptr;
+    const uint32_t tr = tint.R8(), tg = tint.G8(), tb = tint.B8(), ta = tint.A8();
+    const int sw = src->w, sh = src->h;
+    const auto* sp = static_cast<const uint32_t*>(src->pixels);
+    const int spitch = src->pitch / 4, opitch = out->pitch / 4;
+    auto* op = static_cast<uint32_t*>(out->pixels);
+    auto tinted = [&](uint32_t a, uint32_t r, uint32_t g, uint32_t b) {
+        return (Mul255(a, ta) << 24) | (Mul255(r, tr) << 16) | (Mul255(g, tg) << 8) | Mul255(b, tb);
+    };
+    if (turn == 0 && flip == 0 && w == sw && h == sh) {
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) {
+                uint32_t p = sp[y * spitch + x];
+                op[y * opitch + x] = tinted(p >> 24, (p >> 16) & 0xff, (p >> 8) & 0xff, p & 0xff);
+            }
+        return out;
+    }
+    const float kx = static_cast<float>(sw) / w, ky = static_cast<float>(sh) / h;
+    const bool turned = turn != 0;
+    for (int y = 0; y < oh; ++y) {
+        for (int x = 0; x < ow; ++x) {
+            float dx = x + 0.5f - ow / 2.f, dy = y + 0.5f - oh / 2.f;
+            float u = dx * cs + dy * sn, v = -dx * sn + dy * cs;
+            if (flip & SDL_FLIP_HORIZONTAL) u = -u;
+            if (flip & SDL_FLIP_VERTICAL) v = -v;
+            float lu = u + w / 2.f, lv = v + h / 2.f;
+            float cover = 1;
+            if (turned) {
+                cover = std::clamp(0.5f + std::min(lu, w - lu), 0.f, 1.f) *
+                        std::clamp(0.5f + std::min(lv, h - lv), 0.f, 1.f);
+                if (cover <= 0) continue;
+            }
+            float fx = lu * kx - 0.5f, fy = lv * ky - 0.5f;
+            int x0 = static_cast<int>(std::floor(fx)), y0 = static_cast<int>(std::floor(fy));
+            float ax = fx - x0, ay = fy - y0;
+            int x1 = std::clamp(x0 + 1, 0, sw - 1), y1 = std::clamp(y0 + 1, 0, sh - 1);
+            x0 = std::clamp(x0, 0, sw - 1), y0 = std::clamp(y0, 0, sh - 1);
+            const uint32_t px[4] = {sp[y0 * spitch + x0], sp[y0 * spitch + x1],
+                                    sp[y1 * spitch + x0], sp[y1 * spitch + x1]};
+            const float wt[4] = {(1 - ax) * (1 - ay), ax * (1 - ay), (1 - ax) * ay, ax * ay};
+            float a = 0, r = 0, g = 0, b = 0;
+            for (int k = 0; k < 4; ++k) {
+                float pa = static_cast<float>(px[k] >> 24) * wt[k];
+                a += pa;
+                r += pa * ((px[k] >> 16) & 0xff);
+                g += pa * ((px[k] >> 8) & 0xff);
+                b += pa * (px[k] & 0xff);
+            }
+            if (a <= 0.01f) continue;
+            r /= a, g /= a, b /= a;
+            a *= cover;
+            op[y * opitch + x] =
+                tinted(static_cast<uint32_t>(a + 0.5f), static_cast<uint32_t>(r + 0.5f),
+                       static_cast<uint32_t>(g + 0.5f), static_cast<uint32_t>(b + 0.5f));
+        }
+    }
+    return out;
+}
 
 }  // namespace
 
 struct SdlRenderer::Impl {
     SDL_Renderer* renderer;
+    bool software = false;
     std::filesystem::path sprite_dir;
     std::unordered_map<std::string, Sprite> sprites;
     std::unordered_map<std::string, Texture> texts;
+    std::unordered_map<VariantKey, Texture, VariantHash> variants;
     Texture white;
     FontLibrary& fonts = FontLibrary::Shared();
     uint64_t frame = 0;
-    int budget = 0;
+    uint64_t next_id = 1;
+    long budget_per_frame = DEFAULT_RASTER_BUDGET;
+    long budget = 0;
 
-    explicit Impl(SDL_Renderer* r) : renderer(r), sprite_dir(Paths::AssetsDir() / "sprites") {}
+    explicit Impl(SDL_Renderer* r) : renderer(r), sprite_dir(Paths::AssetsDir() / "sprites") {
+        SDL_RendererInfo info{};
+        software = SDL_GetRendererInfo(r, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE) != 0;
+    }
 
     ~Impl() { Clear(); }
 
+    static void Release(const Texture& t) {
+        if (t.texture) SDL_DestroyTexture(t.texture);
+        if (t.pixels) SDL_FreeSurface(t.pixels);
+    }
+
     void Clear() {
         for (auto& [name, s] : sprites) {
-            if (s.png.texture) SDL_DestroyTexture(s.png.texture);
-            for (auto& r : s.rasters) SDL_DestroyTexture(r.texture);
+            Release(s.png);
+            for (const auto& r : s.rasters) Release(r);
         }
         sprites.clear();
-        for (auto& [key, t] : texts) SDL_DestroyTexture(t.texture);
+        for (auto& [key, t] : texts) Release(t);
         texts.clear();
-        if (white.texture) SDL_DestroyTexture(white.texture);
+        for (auto& [key, t] : variants) Release(t);
+        variants.clear();
+        Release(white);
         white = {};
     }
 
-    Texture MakeTexture(SDL_Surface* argb, bool linear) {
+    // Takes the ARGB8888 surface.
+    Texture MakeTexture(SDL_Surface* argb) {
         Texture t;
         t.w = argb->w;
         t.h = argb->h;
         t.opaque = IsOpaque(argb);
         t.texture = SDL_CreateTextureFromSurface(renderer, argb);
+        t.id = next_id++;
+        t.used = frame;
         if (t.texture) {
             SDL_SetTextureBlendMode(t.texture, SDL_BLENDMODE_BLEND);
-            SDL_SetTextureScaleMode(t.texture, linear ? SDL_ScaleModeLinear : SDL_ScaleModeNearest);
+            SDL_SetTextureScaleMode(t.texture, SDL_ScaleModeLinear);
         }
-        t.used = frame;
+        if (software && t.texture)
+            t.pixels = argb;
+        else
+            SDL_FreeSurface(argb);
         return t;
     }
 
@@ -147,10 +270,8 @@ struct SdlRenderer::Impl {
         if (s.kind == Sprite::Kind::Missing) {
             if (auto png = Paths::Confine(sprite_dir, name + ".png");
                 png && std::filesystem::is_regular_file(*png)) {
-                SDL_Surface* surf = ToArgb(IMG_Load(png->string().c_str()));
-                if (surf) {
-                    s.png = MakeTexture(surf, true);
-                    SDL_FreeSurface(surf);
+                if (SDL_Surface* surf = ToArgb(IMG_Load(png->string().c_str()))) {
+                    s.png = MakeTexture(surf);
                     if (s.png.texture) s.kind = Sprite::Kind::Png;
                 }
                 if (s.kind != Sprite::Kind::Png)
@@ -168,7 +289,7 @@ struct SdlRenderer::Impl {
         double scale =
             std::max(static_cast<double>(w) / s.natural_w, static_cast<double>(h) / s.natural_h);
         int raster_w =
-            std::clamp(static_cast<int>(std::ceil(s.natural_w * scale - 1e-6)), 1, MAX_RASTER_SIDE);
+            std::clamp(static_cast<int>(std::lround(s.natural_w * scale)), 1, MAX_RASTER_SIDE);
         SDL_Surface* surf = ToArgb(IMG_LoadSizedSVG_RW(rw, raster_w, 0));
         SDL_RWclose(rw);
         return surf;
@@ -192,8 +313,6 @@ struct SdlRenderer::Impl {
         int descent = fonts.Descent(FontLibrary::Face::Primary, px);
         int x = (w - std::min(text_w, room)) / 2;
         int baseline = (h - (ascent + descent)) / 2 + ascent;
-        Uint32 ink_rgba =
-            (Uint32{ink.R8()} << 24) | (Uint32{ink.G8()} << 16) | (Uint32{ink.B8()} << 8) | 0xff;
         for (const auto& seg : fonts.Segments(name)) {
             int seg_w = fonts.SegmentWidth(seg, px);
             if (seg.face == FontLibrary::Face::Missing) {
@@ -201,7 +320,7 @@ struct SdlRenderer::Impl {
                     FillBox(s, x + i * FontLibrary::BoxAdvance(px),
                             baseline - FontLibrary::BoxHeight(px), FontLibrary::BoxWidth(px),
                             FontLibrary::BoxHeight(px), 1, Argb(s, ink));
-            } else if (SDL_Surface* glyphs = fonts.Render(seg, px, ink_rgba)) {
+            } else if (SDL_Surface* glyphs = fonts.Render(seg, px, Pack(ink))) {
                 SDL_Rect dst{x, baseline - fonts.Ascent(seg.face, px), glyphs->w, glyphs->h};
                 SDL_SetSurfaceBlendMode(glyphs, SDL_BLENDMODE_BLEND);
                 SDL_BlitSurface(glyphs, nullptr, s, &dst);
@@ -224,39 +343,43 @@ struct SdlRenderer::Impl {
         Texture* nearest = nullptr;
         long best = 0;
         for (auto& r : s.rasters) {
-            if (r.w == w && r.h == h) {
+            if (r.key_w == w && r.key_h == h) {
                 r.used = frame;
                 return &r;
             }
-            long d = std::labs(static_cast<long>(r.w) * r.h - static_cast<long>(w) * h);
+            long d = std::labs(static_cast<long>(r.key_w) * r.key_h - static_cast<long>(w) * h);
             if (!nearest || d < best) nearest = &r, best = d;
         }
-        if (nearest && budget <= 0) {
+        if (nearest && budget_per_frame >= 0 && budget <= 0) {
             nearest->used = frame;
             return nearest;
         }
         SDL_Surface* surf =
             s.kind == Sprite::Kind::Svg ? RasteriseSvg(s, w, h) : RasterisePlaceholder(name, w, h);
         if (!surf) return nearest;
-        Texture t = MakeTexture(surf, true);
-        SDL_FreeSurface(surf);
+        Texture t = MakeTexture(surf);
         if (!t.texture) return nearest;
-        if (nearest) --budget;
+        t.key_w = w, t.key_h = h;
+        if (nearest) budget -= static_cast<long>(w) * h;
         if (s.rasters.size() >= MAX_RASTERS_PER_SPRITE) {
             auto oldest = std::min_element(s.rasters.begin(), s.rasters.end(),
                                            [](auto& a, auto& b) { return a.used < b.used; });
-            SDL_DestroyTexture(oldest->texture);
+            Release(*oldest);
             s.rasters.erase(oldest);
         }
         s.rasters.push_back(t);
         return &s.rasters.back();
     }
 
-    const Texture* TextTexture(const FontLibrary::Segment& seg, int px) {
+    // A piece of text in its colour (colour and alpha are part of the glyphs, so drawing needs
+    // no modulation).
+    const Texture* TextTexture(const FontLibrary::Segment& seg, int px, Color color) {
         std::string key;
-        key.reserve(seg.text.size() + 8);
+        key.reserve(seg.text.size() + 24);
         key += static_cast<char>('0' + static_cast<int>(seg.face));
         key += std::to_string(px);
+        key += ':';
+        key += std::to_string(Pack(color));
         key += '\0';
         key += seg.text;
         auto it = texts.find(key);
@@ -264,76 +387,124 @@ struct SdlRenderer::Impl {
             it->second.used = frame;
             return &it->second;
         }
-        SDL_Surface* surf = fonts.Render(seg, px);
+        SDL_Surface* surf = fonts.Render(seg, px, Pack(color));
         if (!surf) return nullptr;
-        Texture t = MakeTexture(surf, true);
-        SDL_FreeSurface(surf);
+        Texture t = MakeTexture(surf);
         if (!t.texture) return nullptr;
         return &texts.emplace(std::move(key), t).first->second;
+    }
+
+    const Texture* White() {
+        if (!white.texture) {
+            SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, 4, 4, 32, SDL_PIXELFORMAT_ARGB8888);
+            if (!s) return nullptr;
+            SDL_FillRect(s, nullptr, 0xffffffffu);
+            white = MakeTexture(s);
+        }
+        return white.texture ? &white : nullptr;
+    }
+
+    const Texture* Variant(const Texture& base, int w, int h, float turn, int flip, Color tint) {
+        VariantKey key{base.id, w, h, static_cast<int>(std::lround(turn * 100)), flip, Pack(tint)};
+        auto it = variants.find(key);
+        if (it != variants.end()) {
+            it->second.used = frame;
+            return &it->second;
+        }
+        if (!base.pixels) return nullptr;
+        SDL_Surface* surf = MakeVariant(base.pixels, w, h, turn, flip, tint);
+        if (!surf) return nullptr;
+        Texture t = MakeTexture(surf);
+        if (!t.texture) return nullptr;
+        return &variants.emplace(key, t).first->second;
+    }
+
+    // Draws a texture w x h output pixels around `c`, turned, mirrored and tinted.
+    void DrawTexture(const Texture& t, Vec2 c, float w, float h, float turn, int flip, Color tint) {
+        // Whole pixels, and the texture's own size when it is within a pixel of the wanted one:
+        // a copy that needs no scaling is the fast one, in software above all.
+        int wi = std::max(1, static_cast<int>(std::lround(w)));
+        int hi = std::max(1, static_cast<int>(std::lround(h)));
+        if (std::abs(t.w - wi) <= 1 && std::abs(t.h - hi) <= 1) wi = t.w, hi = t.h;
+        const bool white_tint = Pack(tint) == 0xffffffffu;
+        if (software) {
+            const Texture* draw = &t;
+            if (!(turn == 0 && flip == 0 && white_tint && wi == t.w && hi == t.h)) {
+                draw = Variant(t, wi, hi, turn, flip, tint);
+                if (!draw) return;
+            }
+            SDL_SetTextureBlendMode(draw->texture,
+                                    draw->opaque ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+            SDL_Rect r{static_cast<int>(std::lround(c.x - draw->w / 2.0)),
+                       static_cast<int>(std::lround(c.y - draw->h / 2.0)), draw->w, draw->h};
+            SDL_RenderCopy(renderer, draw->texture, nullptr, &r);
+            return;
+        }
+        SDL_SetTextureColorMod(t.texture, tint.R8(), tint.G8(), tint.B8());
+        SDL_SetTextureAlphaMod(t.texture, tint.A8());
+        SDL_SetTextureBlendMode(
+            t.texture, t.opaque && tint.A8() == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+        SDL_FRect r{std::round(c.x - wi / 2.f), std::round(c.y - hi / 2.f), static_cast<float>(wi),
+                    static_cast<float>(hi)};
+        if (turn == 0 && flip == 0)
+            SDL_RenderCopyF(renderer, t.texture, nullptr, &r);
+        else
+            SDL_RenderCopyExF(renderer, t.texture, nullptr, &r, turn, nullptr,
+                              static_cast<SDL_RendererFlip>(flip));
     }
 
     void Sweep() {
         for (auto& [name, s] : sprites)
             std::erase_if(s.rasters, [&](Texture& r) {
                 if (r.used + RASTER_KEEP_FRAMES >= frame) return false;
-                SDL_DestroyTexture(r.texture);
+                Release(r);
                 return true;
             });
         uint64_t keep = texts.size() > MAX_TEXT_TEXTURES ? 1 : TEXT_KEEP_FRAMES;
         std::erase_if(texts, [&](auto& kv) {
             if (kv.second.used + keep >= frame) return false;
-            SDL_DestroyTexture(kv.second.texture);
+            Release(kv.second);
             return true;
         });
     }
 
-    static void Modulate(SDL_Texture* tex, Color c) {
-        SDL_SetTextureColorMod(tex, c.R8(), c.G8(), c.B8());
-        SDL_SetTextureAlphaMod(tex, c.A8());
+    // Variants are cheap to remake and some change every frame (fades): keep only the ones
+    // drawn in the last frames.
+    void SweepVariants() {
+        std::erase_if(variants, [&](auto& kv) {
+            if (kv.second.used + VARIANT_KEEP_FRAMES >= frame) return false;
+            Release(kv.second);
+            return true;
+        });
     }
 
-    void FillQuad(SDL_FRect r, float rotation, Color c) {
-        if (rotation == 0) {
-            SDL_SetRenderDrawBlendMode(renderer,
-                                       c.A8() == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
-            SDL_SetRenderDrawColor(renderer, c.R8(), c.G8(), c.B8(), c.A8());
+    void FillQuad(Vec2 c, float w, float h, float turn, Color color) {
+        if (turn == 0 && (!software || color.A8() == 255)) {
+            SDL_SetRenderDrawBlendMode(
+                renderer, color.A8() == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+            SDL_SetRenderDrawColor(renderer, color.R8(), color.G8(), color.B8(), color.A8());
+            SDL_FRect r{std::round(c.x - w / 2), std::round(c.y - h / 2), std::round(w),
+                        std::round(h)};
             SDL_RenderFillRectF(renderer, &r);
             return;
         }
-        // A turned rectangle is a white texture turned like a picture, so both edges match.
-        if (!white.texture) {
-            SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, 4, 4, 32, SDL_PIXELFORMAT_ARGB8888);
-            if (!s) return;
-            SDL_FillRect(s, nullptr, 0xffffffffu);
-            white = MakeTexture(s, false);
-            SDL_FreeSurface(s);
-            if (!white.texture) return;
-        }
-        Modulate(white.texture, c);
-        SDL_RenderCopyExF(renderer, white.texture, nullptr, &r, rotation, nullptr, SDL_FLIP_NONE);
+        // Turned (or, in software, see-through) rectangles are a white texture drawn like a
+        // picture, so their edges match the pictures'.
+        if (const Texture* t = White()) DrawTexture(*t, c, w, h, turn, 0, color);
     }
 
     void DrawSprite(const DrawCommand& cmd, const Letterbox& box, float sx, float sy) {
         Vec2 c = box.ToOutput(cmd.center);
-        SDL_FRect dst{c.x - cmd.size.x * sx / 2, c.y - cmd.size.y * sy / 2, cmd.size.x * sx,
-                      cmd.size.y * sy};
+        float w = cmd.size.x * sx, h = cmd.size.y * sy;
         if (cmd.sprite.empty()) {
-            FillQuad(dst, cmd.rotation, cmd.color);
+            FillQuad(c, w, h, cmd.rotation, cmd.color);
             return;
         }
-        const Texture* t = SpriteTexture(cmd.sprite, static_cast<int>(std::lround(dst.w)),
-                                         static_cast<int>(std::lround(dst.h)));
+        const Texture* t = SpriteTexture(cmd.sprite, static_cast<int>(std::lround(w)),
+                                         static_cast<int>(std::lround(h)));
         if (!t) return;
-        Modulate(t->texture, cmd.color);
-        SDL_SetTextureBlendMode(t->texture, t->opaque && cmd.color.A8() == 255
-                                                ? SDL_BLENDMODE_NONE
-                                                : SDL_BLENDMODE_BLEND);
         int flip = (cmd.flip_x ? SDL_FLIP_HORIZONTAL : 0) | (cmd.flip_y ? SDL_FLIP_VERTICAL : 0);
-        if (cmd.rotation == 0 && flip == 0)
-            SDL_RenderCopyF(renderer, t->texture, nullptr, &dst);
-        else
-            SDL_RenderCopyExF(renderer, t->texture, nullptr, &dst, cmd.rotation, nullptr,
-                              static_cast<SDL_RendererFlip>(flip));
+        DrawTexture(*t, c, w, h, cmd.rotation, flip, cmd.color);
     }
 
     void DrawText(const DrawCommand& cmd, const Letterbox& box, float sx, float sy) {
@@ -344,6 +515,8 @@ struct SdlRenderer::Impl {
         float top = c.y - line_h * static_cast<float>(cmd.lines.size()) / 2;
         int ascent = fonts.Ascent(FontLibrary::Face::Primary, px);
         int descent = fonts.Descent(FontLibrary::Face::Primary, px);
+        const float rad = cmd.rotation * 0.017453292519943295f;
+        const float cs = std::cos(rad), sn = std::sin(rad);
         struct Piece {
             FontLibrary::Segment seg;
             Color color;
@@ -378,18 +551,13 @@ struct SdlRenderer::Impl {
                                     static_cast<float>(FontLibrary::BoxHeight(px))};
                         SDL_RenderDrawRectF(renderer, &r);
                     }
-                } else if (const Texture* t = TextTexture(p.seg, px)) {
-                    SDL_FRect dst{x, baseline - fonts.Ascent(p.seg.face, px),
-                                  static_cast<float>(t->w), static_cast<float>(t->h)};
-                    Modulate(t->texture, p.color);
-                    if (cmd.rotation == 0) {
-                        SDL_RenderCopyF(renderer, t->texture, nullptr, &dst);
-                    } else {
-                        // Every piece turns about the label's centre, so the block turns whole.
-                        SDL_FPoint pivot{c.x - dst.x, c.y - dst.y};
-                        SDL_RenderCopyExF(renderer, t->texture, nullptr, &dst, cmd.rotation, &pivot,
-                                          SDL_FLIP_NONE);
-                    }
+                } else if (const Texture* t = TextTexture(p.seg, px, p.color)) {
+                    // The piece's centre, turned about the label's centre with the whole block.
+                    float dx = x + t->w / 2.f - c.x;
+                    float dy = baseline - fonts.Ascent(p.seg.face, px) + t->h / 2.f - c.y;
+                    Vec2 at{c.x + dx * cs - dy * sn, c.y + dx * sn + dy * cs};
+                    DrawTexture(*t, at, static_cast<float>(t->w), static_cast<float>(t->h),
+                                cmd.rotation, 0, {1, 1, 1, 1});
                 }
                 x += p.width;
             }
@@ -400,6 +568,10 @@ struct SdlRenderer::Impl {
 SdlRenderer::SdlRenderer(SDL_Renderer* renderer) : impl_(std::make_unique<Impl>(renderer)) {}
 
 SdlRenderer::~SdlRenderer() = default;
+
+void SdlRenderer::SetRasterBudget(long pixels_per_frame) {
+    impl_->budget_per_frame = pixels_per_frame;
+}
 
 void SdlRenderer::SetSpriteDir(std::filesystem::path dir) {
     impl_->Clear();
@@ -413,7 +585,7 @@ bool SdlRenderer::HasPicture(std::string_view sprite) {
 void SdlRenderer::Draw(const DrawList& list, const Letterbox& box) {
     Impl& im = *impl_;
     ++im.frame;
-    im.budget = RASTER_BUDGET_PER_FRAME;
+    im.budget = im.budget_per_frame;
     SDL_Renderer* r = im.renderer;
     SDL_RenderSetClipRect(r, nullptr);
     SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_NONE);
@@ -431,6 +603,7 @@ void SdlRenderer::Draw(const DrawList& list, const Letterbox& box) {
             im.DrawText(cmd, box, sx, sy);
     }
     SDL_RenderSetClipRect(r, nullptr);
+    im.SweepVariants();
     if (im.frame % SWEEP_EVERY_FRAMES == 0) im.Sweep();
 }
 

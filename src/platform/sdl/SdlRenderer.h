@@ -33,6 +33,10 @@ public:
     // Clears the whole output and draws the list into `box`. Does not present.
     void Draw(const DrawList& list, const Letterbox& box);
 
+    // How many pixels of pictures already drawn at another size may be rasterised anew in one
+    // frame (the rest draw scaled for a while); negative: no limit, every frame exact.
+    void SetRasterBudget(long pixels_per_frame);
+
     // Pictures are looked up here (default: the assets folder's sprites/).
     void SetSpriteDir(std::filesystem::path dir);
     // Whether a picture file exists for the name (false draws the placeholder).

@@ -38,6 +38,8 @@ SoftwareRenderer::SoftwareRenderer(int width, int height) : impl_(std::make_uniq
         return;
     }
     impl_->painter = std::make_unique<SdlRenderer>(impl_->renderer);
+    // A screenshot is one frame: every picture exactly at its size.
+    impl_->painter->SetRasterBudget(-1);
 }
 
 SoftwareRenderer::~SoftwareRenderer() = default;
