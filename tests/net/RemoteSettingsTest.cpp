@@ -25,8 +25,8 @@ using storage::Prefs;
 
 // Rows of every kind the download treats differently.
 const std::vector<std::pair<std::string, std::string>> kBefore = {
-    {"adenable", "adoff"}, {"actadrate", "10"}, {"worldisad", "on"},
-    {"iosonly", "x"},      {"None", "keep"},    {"emptyrow", "keep"},
+    {"adenable", "adoff"}, {"actadrate", "10"},  {"worldisad", "on"}, {"iosonly", "x"},
+    {"None", "keep"},      {"emptyrow", "keep"}, {"bad[", "keep"},
 };
 
 // Values with spaces, an ideographic space, tabs and line feeds inside; a GAME row that also
@@ -53,6 +53,8 @@ protected:
             ads::Data("iosonly", "x", DEVICE_TYPE::IOS, LOAD_TYPE::ON, DATA_TYPE::APPLI),
             ads::Data("None", "keep", DEVICE_TYPE::ALL, LOAD_TYPE::ON, DATA_TYPE::APPLI),
             ads::Data("emptyrow", "keep", DEVICE_TYPE::ALL, LOAD_TYPE::ON, DATA_TYPE::APPLI),
+            // A key that is no XPath: its row keeps its value, the others are still read.
+            ads::Data("bad[", "keep", DEVICE_TYPE::ALL, LOAD_TYPE::ON, DATA_TYPE::APPLI),
         };
         ads::ActDataUtility::SetAsset(std::move(asset));
     }
@@ -67,10 +69,11 @@ TEST_F(RemoteSettings, RefreshesTheRowsItMayWithWhiteSpaceRemoved) {
     Server().Content("settings.xml", kSettings);
     ASSERT_TRUE(Run(LoadXmlUtility::ILoad()));
     std::vector<std::pair<std::string, std::string>> expected = {
-        {"adenable", "adon"}, {"actadrate", "45"}, {"worldisad", "on"},
-        {"iosonly", "x"},     {"None", "keep"},    {"emptyrow", "keep"},
+        {"adenable", "adon"}, {"actadrate", "45"},  {"worldisad", "on"}, {"iosonly", "x"},
+        {"None", "keep"},     {"emptyrow", "keep"}, {"bad[", "keep"},
     };
     EXPECT_EQ(Rows(), expected) << AllLogged();
+    EXPECT_TRUE(Logged("SetValue Err!!!\n"));
     json records = Server().Requests("settings");
     ASSERT_EQ(records.size(), 1u);
     EXPECT_EQ(records[0]["target"], "/quillon/init_and.php?version=100");
@@ -110,6 +113,7 @@ TEST_F(RemoteSettings, BadAnswersLeaveTheTableAsItWas) {
         const char* fault;    // fault mode on the settings endpoint, or nullptr
         const char* content;  // a replaced settings document, or nullptr
         const char* logged;
+        int body_cap = 0;  // web.max_body_bytes for this case, 0: the default
     };
     const Case cases[] = {
         {"unbalanced XML", "malformed", nullptr, "LoadXML Err!!!\n"},
@@ -119,6 +123,7 @@ TEST_F(RemoteSettings, BadAnswersLeaveTheTableAsItWas) {
          "LoadXML Err!!!\n"},
         {"a row missing", nullptr, "<settings><adenable>adon</adenable><game/></settings>",
          "LoadXML Err!!!\nNo node at settings/game/actadrate"},
+        {"a body over the size cap", nullptr, kSettings, "exceeds the limit of 100 bytes", 100},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -126,7 +131,9 @@ TEST_F(RemoteSettings, BadAnswersLeaveTheTableAsItWas) {
         logged.clear();
         if (c.fault) Server().Fault("settings", c.fault);
         if (c.content) Server().Content("settings.xml", c.content);
+        platform::Config::App().Set("web.max_body_bytes", std::to_string(c.body_cap));
         ASSERT_TRUE(Run(LoadXmlUtility::ILoad()));
+        platform::Config::App().Set("web.max_body_bytes", "0");
         EXPECT_EQ(Rows(), kBefore);
         EXPECT_TRUE(Logged(c.logged)) << AllLogged();
         EXPECT_FALSE(LoadXmlUtility::IsTimeout);

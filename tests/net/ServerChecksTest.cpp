@@ -26,15 +26,22 @@ using storage::Prefs;
 
 class Probe : public NetFixture {};
 
-TEST_F(Probe, AnsweringServerKeepsThePrimaryBaseUrl) {
-    ASSERT_TRUE(Run(ServerExamination::IRequestWWW()));
-    EXPECT_TRUE(ServerExamination::IsDone);
-    EXPECT_FALSE(ServerExamination::IsTimeout);
-    EXPECT_EQ(ServerExamination::BaseURL(), https_root + "quillon/");
-    json records = Server().Requests("settings");
-    ASSERT_EQ(records.size(), 1u);
-    EXPECT_EQ(records[0]["target"], "/quillon/init_and.php?version=100");
-    EXPECT_EQ(records[0]["scheme"], "https");
+TEST_F(Probe, AnsweringServerKeepsThePrimaryBaseUrlWhateverItSays) {
+    // The probe only asks whether the server answers; the body is not read.
+    for (const char* fault : {static_cast<const char*>(nullptr), "malformed", "empty"}) {
+        SCOPED_TRACE(fault ? fault : "settings document");
+        Server().Reset();
+        if (fault) Server().Fault("settings", fault);
+        ServerExamination::IsDone = false;
+        ASSERT_TRUE(Run(ServerExamination::IRequestWWW()));
+        EXPECT_TRUE(ServerExamination::IsDone);
+        EXPECT_FALSE(ServerExamination::IsTimeout);
+        EXPECT_EQ(ServerExamination::BaseURL(), https_root + "quillon/");
+        json records = Server().Requests("settings");
+        ASSERT_EQ(records.size(), 1u);
+        EXPECT_EQ(records[0]["target"], "/quillon/init_and.php?version=100");
+        EXPECT_EQ(records[0]["scheme"], "https");
+    }
     EXPECT_NE(engine->Find("ServerExamination"), nullptr);
 }
 
