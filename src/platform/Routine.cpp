@@ -79,10 +79,11 @@ RoutineHandle RoutineScheduler::Start(const void* owner, Routine routine, std::s
     task->root.GetHandle().promise().task = task.get();
     task->leaf = task->root.GetHandle();
     RoutineTask* raw = task.get();
+    const uint64_t id = raw->id;  // a routine that ends at once is freed by Compact()
     tasks_.push_back(std::move(task));
     Resume(*raw);
     if (depth_ == 0) Compact();
-    return {this, raw->id};
+    return {this, id};
 }
 
 RoutineTask* RoutineScheduler::Find(uint64_t id) const {

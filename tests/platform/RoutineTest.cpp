@@ -190,3 +190,16 @@ TEST(Routine, AnExceptionEndsTheTaskWithoutTouchingOthers) {
     EXPECT_FALSE(bad.IsRunning());
     EXPECT_TRUE(good.IsRunning());
 }
+
+TEST(Routine, ARoutineThatEndsWithoutWaitingLeavesAStoppedHandle) {
+    Clocked c;
+    int runs = 0;
+    auto body = [](int* n) -> Routine {
+        ++*n;
+        co_return;
+    };
+    auto h = c.scheduler.Start(nullptr, body(&runs));
+    EXPECT_EQ(runs, 1);
+    EXPECT_FALSE(h.IsRunning());
+    EXPECT_EQ(c.scheduler.Count(), 0u);
+}
