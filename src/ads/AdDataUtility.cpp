@@ -269,8 +269,7 @@ void AdDataUtility::LastWriteDateTime(const std::string& filename) {
 platform::Routine AdDataUtility::IAdCodeCheck() {
     const std::string url = AdCheckUrl();
     auto r = platform::WebClient::App().Get(url);
-    // No capturing lambda in a co_await: GCC 12 destroys such a temporary twice.
-    while (!r->IsDone()) co_await platform::NextFrame();
+    co_await platform::WebClient::Finished(r);
     const std::string code = std::to_string(r->StatusCode());
     if (NetworkFailure(*r)) {
         Log::Warn(url + " " + code + " " + r->Error());
@@ -300,8 +299,7 @@ platform::Routine AdDataUtility::IJsonDataDl(std::vector<std::string> jsonnames)
         }
         const std::string url = FileUrl(name);
         auto r = platform::WebClient::App().Get(url, headers, options);
-        // No capturing lambda in a co_await: GCC 12 destroys such a temporary twice.
-    while (!r->IsDone()) co_await platform::NextFrame();
+        co_await platform::WebClient::Finished(r);
         const std::string code = std::to_string(r->StatusCode());
         if (NetworkFailure(*r)) {
             Log::Warn(url + " " + code + " " + r->Error());

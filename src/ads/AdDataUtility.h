@@ -21,6 +21,7 @@
 
 #include <filesystem>
 #include <optional>
+#include <exception>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -28,7 +29,6 @@
 
 #include <nlohmann/json.hpp>
 
-#include "ads/AdException.h"
 #include "platform/Log.h"
 #include "platform/Routine.h"
 
@@ -70,8 +70,8 @@ public:
     static void JsonUpdate(const std::string& jsonname, std::string_view json);
 
     // The working copy of `filename` read as T (through nlohmann's from_json); empty when the
-    // copy is missing or empty. A copy that does not read as T throws AdException
-    // "FromJsonOverwrite Error!! : NAME" with the cause nested.
+    // copy is missing or empty. A copy that does not read as T throws std::runtime_error
+    // "FromJsonOverwrite Error!! : NAME" with the cause nested (std::rethrow_if_nested).
     template <class T>
     static std::optional<T> FromJson(const std::string& filename) {
         std::string text = ReadWorkingCopy(filename);
@@ -82,7 +82,7 @@ public:
         try {
             return nlohmann::json::parse(text).get<T>();
         } catch (...) {
-            std::throw_with_nested(AdException("FromJsonOverwrite Error!! : " + filename));
+            std::throw_with_nested(std::runtime_error("FromJsonOverwrite Error!! : " + filename));
         }
     }
 

@@ -18,8 +18,7 @@ platform::Routine JsonCheck::IRequestWWW() {
     IsError = false;
     const std::string url = Url();
     auto r = platform::WebClient::App().Get(url);
-    // No capturing lambda in a co_await: GCC 12 destroys such a temporary twice.
-    while (!r->IsDone()) co_await platform::NextFrame();
+    co_await platform::WebClient::Finished(r);
     const std::string code = std::to_string(r->StatusCode());
     if (!r->Error().empty() && r->StatusCode() < 400) {
         Log::Warn(url + " " + code + " " + r->Error());

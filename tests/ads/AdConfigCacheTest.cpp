@@ -5,7 +5,7 @@
 
 #include <set>
 
-#include "AdTestServer.h"
+#include "AdConfigTestServer.h"
 #include "ads/AdDataUtility.h"
 #include "ads/BannerTagData.h"
 #include "ads/JsonCheck.h"
@@ -15,7 +15,7 @@
 
 namespace {
 
-using namespace ads_test;
+using namespace adcfg_test;
 using ads::AdDataUtility;
 using ads::JsonCheck;
 using storage::PrefKeys;
@@ -31,7 +31,7 @@ std::string Served(const std::string& name) {
     return ReadFile(SOURCE / "tools/devserver/content/json" / (name + ".json"));
 }
 
-class AdConfigCacheTest : public AdsFixture {
+class AdConfigCacheTest : public ServerFixture {
 protected:
     static void SetUpTestSuite() { server_ = new DevServer(false); }
     static void TearDownTestSuite() {
@@ -40,7 +40,7 @@ protected:
     }
 
     void SetUp() override {
-        AdsFixture::SetUp();
+        ServerFixture::SetUp();
         ASSERT_TRUE(server_->Ok()) << server_->Error();
         ASSERT_TRUE(server_->Reset());
         PointAt(*server_);
@@ -282,7 +282,7 @@ TEST_F(AdConfigCacheTest, FromJsonReadsTheWorkingCopyAndNamesTheFileOnFailure) {
     try {
         AdDataUtility::FromJson<ads::BannerTagData>("bannertagdata");
         ADD_FAILURE() << "no exception";
-    } catch (const ads::AdException& e) {
+    } catch (const std::runtime_error& e) {
         EXPECT_STREQ(e.what(), "FromJsonOverwrite Error!! : bannertagdata");
         EXPECT_THROW(std::rethrow_if_nested(e), nlohmann::json::exception);
     }

@@ -2,7 +2,7 @@
 // and the packed asset file.
 #include <gtest/gtest.h>
 
-#include "AdTestServer.h"
+#include "AdConfigTestServer.h"
 #include "ads/ActData.h"
 #include "ads/AdUtility.h"
 #include "platform/Config.h"
@@ -150,7 +150,7 @@ TEST_F(AdConfigTableTest, AssetParseRefusesWhatIsNotATable) {
 }
 
 TEST_F(AdConfigTableTest, MissingAssetGivesAnEmptyTableWithEverySwitchOff) {
-    ads_test::TempDir dir;
+    adcfg_test::TempDir dir;
     platform::Paths::SetAssetsDir(dir.Path());
     ActDataUtility::Unload();
     EXPECT_EQ(ActData::Asset().Count(), 0);

@@ -30,7 +30,7 @@
 
 extern char** environ;
 
-namespace ads_test {
+namespace adcfg_test {
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
@@ -192,7 +192,7 @@ private:
 
 // An engine with the app's web client polled each frame, a data folder of its own and the
 // server roots pointing at `server`.
-class AdsFixture : public testing_support::EngineFixture {
+class ServerFixture : public testing_support::EngineFixture {
 protected:
     void SetUp() override {
         EngineFixture::SetUp();
@@ -237,4 +237,4 @@ private:
     platform::Config saved_config_ = platform::Config::App();
 };
 
-}  // namespace ads_test
+}  // namespace adcfg_test

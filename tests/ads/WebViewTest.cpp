@@ -2,17 +2,18 @@
 // the page title, the panel's visibility, and opening addresses in the browser without a shell.
 #include <gtest/gtest.h>
 
-#include "AdTestServer.h"
+#include "AdConfigTestServer.h"
 #include "platform/StringUtil.h"
 #include "platform/UIButton.h"
 #include "platform/UILabel.h"
 #include "platform/UIPanel.h"
 #include "platform/UISprite.h"
 #include "platform/WebView.h"
+#include "ads/MyWebview.h"
 
 namespace {
 
-using namespace ads_test;
+using namespace adcfg_test;
 using platform::WebView;
 
 constexpr const char* SCENE = R"SCN(
@@ -24,7 +25,7 @@ node "Holder" layer=ui pos=(100, 50, 0) scale=(2, 2, 1) {
 }
 )SCN";
 
-class WebViewTest : public AdsFixture {
+class WebViewTest : public ServerFixture {
 protected:
     static void SetUpTestSuite() { server_ = new DevServer(false); }
     static void TearDownTestSuite() {
@@ -32,7 +33,7 @@ protected:
         server_ = nullptr;
     }
     void SetUp() override {
-        AdsFixture::SetUp();
+        ServerFixture::SetUp();
         ASSERT_TRUE(server_->Ok()) << server_->Error();
         Load(SCENE);
         view = Obj("Web")->GetComponent<WebView>();
@@ -228,6 +229,26 @@ TEST_F(WebViewTest, TapOnThePageOpensItOnlyWithExternalLinks) {
     view->open_links_externally = true;
     Tap("Page");
     EXPECT_EQ(browser.Output(), "1\n" + Page() + "\n");
+}
+
+TEST_F(WebViewTest, MyWebviewLoadsItsAddressAndMayAlwaysClose) {
+    Load(R"SCN(
+node "Other" layer=ui { WebView  UISprite width=300 height=300 }
+node "Holder" { MyWebview webview=@Other }
+)SCN", "Plain");
+    auto* my = Obj("Holder")->GetComponent<ads::MyWebview>();
+    auto* other = Obj("Other")->GetComponent<WebView>();
+    bool vetoed = false;
+    Frames();  // the component subscribes when it starts
+    my->setUrl(Page());
+    my->CreateWebview();
+    other->Show();
+    ASSERT_TRUE(RunUntil([&] { return !other->IsLoading(); }));
+    EXPECT_EQ(other->Title(), "More escapes");
+    other->OnShouldClose.Add([&](WebView&, bool& close) { vetoed = !close; });
+    EXPECT_TRUE(other->RequestClose());
+    EXPECT_FALSE(vetoed);
+    EXPECT_FALSE(other->IsShown());
 }
 
 TEST(WebViewTitle, FirstTitleDecodedAndCollapsed) {

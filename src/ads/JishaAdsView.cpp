@@ -1,0 +1,91 @@
+#include "ads/JishaAdsView.h"
+
+#include "ads/JishaAds.h"
+#include "platform/Config.h"
+#include "platform/Engine.h"
+#include "platform/Log.h"
+#include "platform/UIButton.h"
+#include "platform/UIWidget.h"
+#include "platform/WebView.h"
+
+namespace ads {
+
+using platform::Log;
+
+ESCAPE_REGISTER_COMPONENT(JishaAdsView, platform::Component) {
+    type.Field("webobject", &JishaAdsView::webobject);
+    type.Field("TimeoutSec", &JishaAdsView::TimeoutSec);
+    type.Method("Show", &JishaAdsView::Show);
+    type.Method("Stop", &JishaAdsView::Stop);
+    type.Method("WebViewClose", &JishaAdsView::WebViewClose);
+}
+
+std::string JishaAdsView::PageUrl() {
+    auto& config = platform::Config::App();
+    return "https://" + config.Get("DOMAIN") + "/app/qorads.php?appid=" + config.Get("BUNDLE") +
+           "&version=" + config.Get("VERSION", "1.0.0") + "&os=" + "Android";
+}
+
+void JishaAdsView::Start() {
+    is_load_Complete = false;
+    Log::Info("JishaAdsViewロード");
+    jishaadsview = webobject ? webobject->GetComponent<platform::WebView>() : nullptr;
+    if (!jishaadsview) {
+        // Without its web view the page step can only be over.
+        Log::Error("JishaAdsView: webobject holds no WebView");
+        is_load_Complete = true;
+        return;
+    }
+    if (auto* frame = webobject->GetComponent<platform::UIWidget>()) jishaadsview->SetFrame(*frame);
+    jishaadsview->Load(PageUrl());
+    finished_id_ = jishaadsview->OnPageFinished.Add(
+        [this](platform::WebView& view, int, const std::string&) {
+            Log::Info("HTMLロード正常終了");
+            view.OnPageFinished.Remove(finished_id_);
+            finished_id_ = 0;
+            is_load_Complete = true;
+        });
+    error_id_ = jishaadsview->OnPageErrorReceived.Add(
+        [this](platform::WebView&, int code, const std::string&) {
+            Log::Warn(std::to_string(code));
+            Log::Warn("インターネット接続がない" + std::to_string(code));
+            is_load_Complete = true;
+        });
+    jishaadsview->open_links_externally = true;
+    jishaadsview->Show(false, 0.4f);
+}
+
+void JishaAdsView::Update() {
+    if (isadtime) return;
+    addTime += static_cast<float>(GetEngine().Time().delta);
+    if (addTime < TimeoutSec) return;
+    isadtime = true;
+    platform::GameObject* button = game_object()->FindPath("bg/Button");
+    if (auto* b = button ? button->GetComponent<platform::UIButton>() : nullptr) b->is_enabled = true;
+    Log::Info("webview　クローズボタン有効化します。");
+}
+
+void JishaAdsView::Show() {
+    if (jishaadsview) jishaadsview->Show(false, 0.4f);
+}
+
+void JishaAdsView::Stop() {
+    if (jishaadsview) jishaadsview->Stop();
+}
+
+void JishaAdsView::WebViewClose() {
+    Stop();
+    game_object()->SetActive(false);
+}
+
+void JishaAdsView::OnDestroy() {
+    // The page goes with its scene; the persistent in-house ad component must not keep it.
+    if (JishaAds::Exists() && JishaAds::Instance()->jishaadsview == this)
+        JishaAds::Instance()->jishaadsview = nullptr;
+    if (jishaadsview) {
+        jishaadsview->OnPageFinished.Remove(finished_id_);
+        jishaadsview->OnPageErrorReceived.Remove(error_id_);
+    }
+}
+
+}  // namespace ads
