@@ -1,0 +1,330 @@
+// The button handler's limiters, the menu, the hint panel with its rewarded videos, the stage
+// clear and the joint, the girl's face codes and the dialogue probe.
+#include <gtest/gtest.h>
+
+#include "ads/VideoAds.h"
+#include "game/FrameworkFixture.h"
+#include "game/framework/BtnManager.h"
+#include "game/framework/DialogueProbe.h"
+#include "game/framework/ScreenManager.h"
+#include "game/framework/ItemManager.h"
+#include "game/framework/UIManager.h"
+#include "game/framework/UI_Fade.h"
+#include "platform/BoxCollider2D.h"
+#include "platform/UISprite.h"
+#include "game/framework/UI_Clear.h"
+#include "game/framework/UI_Hint.h"
+#include "game/framework/UI_Joint.h"
+#include "game/framework/UI_Text.h"
+#include "game/framework/UI_Toolbar.h"
+#include "game/framework/UpscreenManager.h"
+#include "game/stages/Sc00_CharaSet.h"
+#include "platform/AdNetwork.h"
+#include "platform/AudioKit.h"
+#include "platform/Settings.h"
+#include "storage/Prefs.h"
+
+using framework_test::FrameworkFixture;
+using game::BtnManager;
+using platform::GameObject;
+using storage::PrefKeys;
+using storage::Prefs;
+
+class PanelsTest : public FrameworkFixture {
+protected:
+    bool Active(const std::string& path) { return Obj(path)->ActiveInHierarchy(); }
+    BtnManager* Btn() { return Gm()->btn; }
+};
+
+// --- Limiters ---------------------------------------------------------------------------------
+
+TEST_F(PanelsTest, TwoBackPressesInOneFrameStepBackOnce) {
+    LoadStage();
+    Gm()->UpscreenShow("A", "soundoff");
+    Gm()->UpscreenShow("B", "soundoff");
+    Btn()->BtnBack();
+    Btn()->BtnBack();
+    EXPECT_EQ(Gm()->up_screen->now_up, "A");
+    EXPECT_EQ(Gm()->back_actions, 1);
+    Step(2);  // the 0.01 s lock is over by the next frames
+    Btn()->BtnBack();
+    EXPECT_EQ(Gm()->up_screen->now_up, "");
+}
+
+TEST_F(PanelsTest, ButtonGroupsLockIndependently) {
+    LoadStage();
+    Btn()->BtnMenuShow();  // locks the top group for 0.01 s
+    EXPECT_TRUE(Btn()->top_limiter);
+    Btn()->BtnHintMenuShow();
+    EXPECT_FALSE(Active("UI/Hint"));
+    Btn()->BtnMenuClose();  // another group
+    EXPECT_FALSE(Active("UI/Menu"));
+}
+
+TEST_F(PanelsTest, DuringASceneMoveOnlyTheSoundsBeforeTheGuardPlay) {
+    LoadStage();
+    Gm()->MenuShow();
+    engine->Audio().Stop("btn_cancel");
+    Gm()->StartRoutine(Gm()->SceneMove("Title", Gm()->ui->top_fade->FadeIn(5, 0)));
+    Btn()->BtnMenuClose();
+    EXPECT_TRUE(engine->Audio().IsPlaying("btn_cancel"));  // before the guard
+    EXPECT_TRUE(Active("UI/Menu"));                         // but nothing else
+    Btn()->BtnMoveLeft();
+    Btn()->BtnTap();
+    EXPECT_FALSE(engine->Audio().IsPlaying("btn_tap"));
+    StepSeconds(1);
+    EXPECT_TRUE(Btn()->bottom_limiter);  // nothing releases the scene move's lock
+}
+
+TEST_F(PanelsTest, ItemBoxNamesGiveTheBoxNumber) {
+    EXPECT_EQ(BtnManager::BoxNumber("ItemBox03"), 3);
+    EXPECT_EQ(BtnManager::BoxNumber("ItemBox"), 0);
+    EXPECT_EQ(BtnManager::BoxNumber("Box1_2"), 12);
+    EXPECT_EQ(BtnManager::BoxNumber("ItemBox99999999999"), -1);  // no box has such a number
+    LoadStage();
+    for (int i = 0; i < 4; ++i) Gm()->ItemGet("item_" + std::to_string(i), false);
+    Btn()->BtnItemSelect(Obj("UI/Toolbar/Top/ItemBox03"));
+    EXPECT_EQ(Gm()->item->item_state, "item_3_use");
+}
+
+// --- Menu -------------------------------------------------------------------------------------
+
+TEST_F(PanelsTest, MenuOverACloseUpLeavesTheLocationBlockerOn) {
+    LoadStage("Stage02");
+    EXPECT_EQ(Obj("UI/Menu/StageNum")->GetComponent<platform::UISprite>()->sprite, "stage_num_02");
+    Gm()->UpscreenShow("A", "soundoff");
+    Tap("BtnMenuShow");
+    EXPECT_TRUE(Active("UI/Menu"));
+    EXPECT_TRUE(Gm()->up_screen->blocker->ActiveSelf());
+    EXPECT_TRUE(platform::AdNetwork::Instance()->IsMRecShown(ads_test::MREC_UNIT) ||
+                (Step(2), platform::AdNetwork::Instance()->IsMRecShown(ads_test::MREC_UNIT)));
+    Tap("BtnMenuClose");
+    EXPECT_FALSE(Active("UI/Menu"));
+    EXPECT_TRUE(Gm()->screen->blocker->ActiveSelf());
+    EXPECT_FALSE(Gm()->up_screen->blocker->ActiveSelf());
+    Gm()->UpscreenClose();
+    Tap("BtnMenuShow");
+    Tap("BtnMenuClose");
+    EXPECT_FALSE(Gm()->screen->blocker->ActiveSelf());
+}
+
+// --- Hints ------------------------------------------------------------------------------------
+
+class HintTest : public PanelsTest {
+protected:
+    game::UI_Hint* Hint() { return Gm()->ui->hint; }
+    void WatchVideo() {
+        ASSERT_TRUE(StepUntil([] { return ads::VideoAds::Instance()->isAvailable_Reward(); }, 3));
+        Tap("BtnHintYes");
+        ASSERT_TRUE(StepUntil([] { return platform::AdNetwork::Instance()->IsVideoShowing(); }, 2));
+        StepSeconds(2.5);  // to the video's end
+        platform::AdNetwork::Instance()->CloseVideo();
+        StepSeconds(0.2);
+    }
+};
+
+TEST_F(HintTest, UnlockChainStoresItsMarksAndSurvivesAReload) {
+    LoadStage("Stage03");
+    ads::VideoAds::Instance();  // loading starts now
+    Tap("BtnHintMenuShow");
+    EXPECT_TRUE(Active("UI/Hint"));
+    EXPECT_TRUE(Active("UI/Hint/MovieWindow"));
+    EXPECT_FALSE(Active("UI/Hint/Tabs/BtnHint2"));
+    EXPECT_FALSE(Active("UI/Hint/Tabs/BtnAnswer"));
+    EXPECT_EQ(Hint()->OpenTab(), 0);
+
+    WatchVideo();
+    EXPECT_EQ(LogCount("REWARD_RESULT === SUCESS"), 1);
+    EXPECT_EQ(Prefs::Get(PrefKeys::HintTab(3, 0)), "unlock");
+    EXPECT_FALSE(Prefs::Has(PrefKeys::HintTab(3, 1)));
+    EXPECT_TRUE(Active("UI/Hint/View0"));
+    EXPECT_FALSE(Active("UI/Hint/MovieWindow"));
+    EXPECT_TRUE(Active("UI/Hint/Tabs/BtnHint2"));
+    EXPECT_FALSE(Hint()->RewardListening());
+
+    Tap("BtnHint2");  // locked: the offer; declining returns to tab 0
+    EXPECT_TRUE(Active("UI/Hint/MovieWindow"));
+    Tap("BtnHintNo");
+    EXPECT_EQ(Hint()->OpenTab(), 0);
+    EXPECT_TRUE(Active("UI/Hint/View0"));
+
+    LoadStage("Stage03");  // a later visit: the first hint at once
+    Tap("BtnHintMenuShow");
+    EXPECT_TRUE(Active("UI/Hint/View0"));
+    EXPECT_FALSE(Active("UI/Hint/MovieWindow"));
+    EXPECT_TRUE(Active("UI/Hint/Tabs/BtnHint2"));
+    EXPECT_FALSE(Active("UI/Hint/Tabs/BtnAnswer"));
+    EXPECT_NE(Obj("UI/Hint/View0/Content/Label")->GetComponent<platform::UILabel>()->text, "");
+}
+
+TEST_F(HintTest, TheSecondUnlockShowsTheAnswerTab) {
+    LoadStage("Stage03");
+    Prefs::Set(PrefKeys::HintTab(3, 0), "unlock");
+    LoadStage("Stage03");
+    Tap("BtnHintMenuShow");
+    Tap("BtnHint2");
+    WatchVideo();
+    EXPECT_EQ(Prefs::Get(PrefKeys::HintTab(3, 1)), "unlock");
+    EXPECT_TRUE(Active("UI/Hint/View1"));
+    EXPECT_TRUE(Active("UI/Hint/Tabs/BtnAnswer"));
+}
+
+TEST_F(HintTest, NoVideoShowsTheNoticeAndStoresNothing) {
+    platform::AdNetwork::Settings s = Quick();
+    s.display_fail = true;
+    ConfigureNetwork(s);
+    LoadStage("Stage03");
+    Tap("BtnHintMenuShow");
+    Tap("BtnHintYes");  // nothing loaded yet: no video
+    Step(2);
+    EXPECT_TRUE(Active("UI/Hint/AdNG"));
+    EXPECT_EQ(LogCount("広告なし"), 1);
+    Tap("BtnAdNGClose");
+    EXPECT_FALSE(Active("UI/Hint/AdNG"));
+    ASSERT_TRUE(StepUntil([] { return ads::VideoAds::Instance()->isAvailable_Reward(); }, 3));
+    Tap("BtnHintYes");  // the video fails to display
+    StepSeconds(0.5);
+    EXPECT_EQ(LogCount("REWARD_RESULT === FAILED"), 1);
+    EXPECT_TRUE(Active("UI/Hint/AdNG"));
+    EXPECT_TRUE(Active("UI/Hint/MovieWindow"));
+    EXPECT_FALSE(Prefs::Has(PrefKeys::HintTab(3, 0)));
+}
+
+TEST_F(HintTest, AResultPostedAfterThePanelIsGoneDoesNothing) {
+    LoadStage("Stage03");
+    Hint()->RewardHandler(nullptr, ads::REWARD_RESULT::SUCESS);  // posts Rewardok
+    Load(std::string(framework_test::STAGE_WORLD), "Stage01");   // before the queue runs
+    Step(3);
+    EXPECT_EQ(LogCount("Reward Sucess"), 0);
+    EXPECT_FALSE(Prefs::Has(PrefKeys::HintTab(3, 0)));
+}
+
+TEST_F(HintTest, HintPanelInACloseUpLeavesTheLocationBlockerOn) {
+    LoadStage("Stage03");
+    Gm()->UpscreenShow("A", "soundoff");
+    Tap("BtnHintMenuShow");
+    Tap("BtnHintMenuClose");
+    EXPECT_FALSE(Active("UI/Hint"));
+    EXPECT_TRUE(Gm()->screen->blocker->ActiveSelf());
+    EXPECT_FALSE(Gm()->up_screen->blocker->ActiveSelf());
+}
+
+// --- Stage clear and joint --------------------------------------------------------------------
+
+class ClearTest : public PanelsTest {
+protected:
+    bool ClearButtonTakesTaps() {
+        return Obj("UI/Clear/BtnClear")->GetComponent<platform::BoxCollider2D>()->enabled;
+    }
+};
+
+TEST_F(ClearTest, StageClearStoresTheClearAndShowsTheJointAfterTheButton) {
+    LoadStage("Stage04");
+    Gm()->ads_limiter = true;
+    auto run = Gm()->StartRoutine(Gm()->StageClear());
+    EXPECT_EQ(platform::Settings::App().GetString("ClearStage4"), "Clear");
+    EXPECT_EQ(platform::Settings::App().GetInt("LastStage"), 4);
+    EXPECT_FALSE(Gm()->ads_limiter);
+    EXPECT_TRUE(Gm()->screen->blocker->ActiveSelf() && Gm()->up_screen->blocker->ActiveSelf());
+    EXPECT_FALSE(Gm()->ui->tool->bottom.obj->ActiveSelf());
+    StepSeconds(1.5);
+    EXPECT_TRUE(Active("UI/Clear"));
+    EXPECT_FALSE(ClearButtonTakesTaps());  // still fading in
+    StepSeconds(0.7);
+    EXPECT_FALSE(run.IsRunning());
+    EXPECT_TRUE(ClearButtonTakesTaps());
+
+    Tap("BtnClear");
+    EXPECT_TRUE(engine->Audio().IsPlaying("btn_clear"));
+    int voices = engine->Audio().VoiceCount();
+    Btn()->BtnClear();  // a second press: no second sound, and the panel group is locked
+    EXPECT_EQ(engine->Audio().VoiceCount(), voices);
+    StepSeconds(1.3);
+    EXPECT_FALSE(Active("UI/Joint"));  // the button fades out for 1.4 to 2 s first
+    StepSeconds(0.8);
+    EXPECT_TRUE(Active("UI/Joint"));
+    EXPECT_FALSE(Active("UI/Clear"));
+    EXPECT_FALSE(Btn()->system_limiter);
+    EXPECT_EQ(Obj("UI/Joint/StageNum")->GetComponent<platform::UISprite>()->sprite, "stage_num_04");
+    EXPECT_TRUE(platform::AdNetwork::Instance()->IsMRecShown(ads_test::MREC_UNIT));
+    EXPECT_FALSE(platform::AdNetwork::Instance()->IsBannerShown(ads_test::BANNER_UNIT));
+}
+
+TEST_F(ClearTest, ClearModeOneShowsTheJointAtOnce) {
+    LoadStage("Stage02");
+    Prefs::Set(PrefKeys::CLEAR_MODE, 1);
+    Gm()->StartRoutine(Gm()->StageClear());
+    StepSeconds(2.2);
+    Tap("BtnClear");
+    EXPECT_TRUE(Active("UI/Joint"));
+    EXPECT_TRUE(Active("UI/Clear"));  // stays under the joint
+}
+
+TEST_F(ClearTest, HideTimeIsDrawnBetweenTheStoredBounds) {
+    LoadStage("Stage02");
+    Prefs::Set(PrefKeys::FADE_MIN, 0.5f);
+    Prefs::Set(PrefKeys::FADE_MAX, 0.75f);
+    for (int i = 0; i < 50; ++i) {
+        float t = Gm()->ui->clear->HideTime(-1);
+        EXPECT_GE(t, 0.5f);
+        EXPECT_LE(t, 0.75f);
+    }
+    EXPECT_FLOAT_EQ(Gm()->ui->clear->HideTime(3), 3);
+}
+
+// --- Face codes -------------------------------------------------------------------------------
+
+struct FaceCase {
+    const char* code;
+    const char* shown;  // one letter per part (e, h, m, o) with the index shown, '-' none
+};
+
+class FaceCodes : public FrameworkFixture, public ::testing::WithParamInterface<FaceCase> {};
+
+TEST_P(FaceCodes, ShowOneVariantPerPartOrNone) {
+    Load(R"SCN(
+node Girl {
+    Sc00_CharaSet eye=[@Girl/E0, @Girl/E1] hoho=[@Girl/H0] mayu=[@Girl/M0, @Girl/M1] mouth=[@Girl/O0]
+    node E0 { } node E1 active=false { } node H0 active=false { } node M0 { } node M1 active=false { }
+    node O0 { }
+}
+)SCN");
+    auto* face = Obj("Girl")->GetComponent<game::Sc00_CharaSet>();
+    face->FaceChange(GetParam().code);
+    std::string shown;
+    for (auto* part : {&face->eye, &face->hoho, &face->mayu, &face->mouth}) {
+        char c = '-';
+        for (size_t i = 0; i < part->size(); ++i)
+            if ((*part)[i]->ActiveSelf()) c = static_cast<char>('0' + i);
+        shown += c;
+    }
+    EXPECT_EQ(shown, GetParam().shown) << GetParam().code;
+}
+
+INSTANTIATE_TEST_SUITE_P(Codes, FaceCodes,
+                         ::testing::Values(FaceCase{"1N0N", "1-0-"}, FaceCase{"NNNN", "----"},
+                                           FaceCase{"9999", "----"},  // beyond every list
+                                           FaceCase{"0010", "0010"}, FaceCase{"1N1", "0-00"},  // malformed: unchanged
+                                           FaceCase{"1x0N", "0-00"}, FaceCase{"", "0-00"}));
+
+TEST(FaceCodeOf, TakesTheFourthToSeventhCharacterOfAnyCodeWithFf) {
+    EXPECT_EQ(game::Sc00_CharaSet::FaceCodeOf("ff_1N0N"), "1N0N");
+    EXPECT_EQ(game::Sc00_CharaSet::FaceCodeOf("ab_1N0N_ff_"), "1N0N");
+    EXPECT_EQ(game::Sc00_CharaSet::FaceCodeOf("clear_01"), std::nullopt);
+}
+
+// --- The dialogue probe -----------------------------------------------------------------------
+
+TEST_F(PanelsTest, DialogueProbeShowsThePlainTextOfAShownFrameOnly) {
+    LoadStage();
+    AddTextEvent("Say", {"Hello there.", "End"});
+    events.back()->parameters[0].tags.push_back({"there", "[ff0000]"});
+    EXPECT_EQ(game::CurrentDialogue(*engine), "");
+    Gm()->UpscreenShow("A", "soundoff");
+    Gm()->TextShow("Say", 0);
+    StepSeconds(1);
+    EXPECT_NE(Gm()->ui->text->text_labels->text, "Hello there.");  // markup in the label
+    EXPECT_EQ(game::CurrentDialogue(*engine), "Hello there.");
+    Gm()->TextClose();
+    EXPECT_EQ(game::CurrentDialogue(*engine), "");
+}
