@@ -1,7 +1,7 @@
 #include "ads/AdUtility.h"
 
 #include "ads/ActData.h"
-#include "ads/AdDevice.h"
+#include "platform/DeviceInfo.h"
 
 namespace ads {
 
@@ -10,7 +10,7 @@ bool AdUtility::IsAd() { return ActData::GetString("adenable") == "adon"; }
 std::int32_t AdUtility::ActAdRate() { return ActData::GetInt("actadrate"); }
 
 bool AdUtility::IsJapan() {
-    return AdDevice::IsJapanese() || ActData::GetString("worldisad") == "off";
+    return platform::DeviceInfo::IsJapanese() || ActData::GetString("worldisad") == "off";
 }
 
 }  // namespace ads

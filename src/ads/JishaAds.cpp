@@ -1,8 +1,8 @@
 #include "ads/JishaAds.h"
 
-#include "ads/AdDevice.h"
 #include "ads/JishaAdsView.h"
 #include "ads/ReadyMade.h"
+#include "platform/DeviceInfo.h"
 #include "platform/Engine.h"
 #include "platform/Log.h"
 
@@ -19,7 +19,7 @@ void JishaAds::Awake() {
 
 void JishaAds::Start() {
     Log::Info("JishaAdsJishaAdsJishaAds");
-    if (!AdDevice::HasNetwork()) {
+    if (!platform::DeviceInfo::HasNetwork()) {
         is_Check_load = true;
         return;
     }
