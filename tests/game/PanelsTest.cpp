@@ -2,6 +2,7 @@
 // clear and the joint, the girl's face codes and the dialogue probe.
 #include <gtest/gtest.h>
 
+#include "ads/ActData.h"
 #include "ads/VideoAds.h"
 #include "game/FrameworkFixture.h"
 #include "game/framework/BtnManager.h"
@@ -327,4 +328,75 @@ TEST_F(PanelsTest, DialogueProbeShowsThePlainTextOfAShownFrameOnly) {
     EXPECT_EQ(game::CurrentDialogue(*engine), "Hello there.");
     Gm()->TextClose();
     EXPECT_EQ(game::CurrentDialogue(*engine), "");
+}
+
+// --- Pause handling ---------------------------------------------------------------------------
+
+struct PauseCase {
+    const char* scene;
+    const char* adenable;
+    bool paused_after_pause, paused_after_resume;
+};
+
+class PauseHandling : public FrameworkFixture, public ::testing::WithParamInterface<PauseCase> {
+protected:
+    void TearDown() override {
+        if (auto* row = ads::ActData::Asset().GetData("adenable")) row->SetValue(saved_);
+        FrameworkFixture::TearDown();
+    }
+    std::string saved_ = ads::ActData::GetString("adenable");
+};
+
+TEST_P(PauseHandling, PausesAndResumesTheSoundOnlyWithAdsOn) {
+    const PauseCase& c = GetParam();
+    LoadStage(c.scene);
+    ads::ActData::Asset().GetData("adenable")->SetValue(c.adenable);
+    engine->SetAppPaused(true);
+    EXPECT_EQ(engine->Audio().IsPaused(), c.paused_after_pause);
+    engine->SetAppPaused(false);
+    EXPECT_EQ(engine->Audio().IsPaused(), c.paused_after_resume);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, PauseHandling,
+                         ::testing::Values(PauseCase{"Stage03", "adon", true, false},
+                                           PauseCase{"Stage03", "adoff", false, false},
+                                           // The test stage (number 0) pauses but never resumes.
+                                           PauseCase{"Stage00", "adon", true, true}),
+                         [](const auto& info) {
+                             return std::string(info.param.scene) + "_" + info.param.adenable;
+                         });
+
+// --- Hold-to-repeat ---------------------------------------------------------------------------
+
+namespace {
+class PressCounter : public platform::Component {
+    ESCAPE_COMPONENT(PressCounter)
+public:
+    int presses = 0;
+    void Press() { ++presses; }
+};
+ESCAPE_REGISTER_COMPONENT(PressCounter, platform::Component) { type.Method("Press", &PressCounter::Press); }
+}  // namespace
+
+TEST_F(PanelsTest, RepeatButtonRepeatsItsPressWhileHeldAndItsLockIsHidden) {
+    struct Row {
+        const char* lock;  // "none", "shown" or "hidden"
+        int presses;       // after one second held
+    };
+    for (Row r : {Row{"hidden", 1 + 3}, Row{"shown", 1}, Row{"none", 1}}) {
+        std::string lock = std::string(r.lock) == "none" ? "" : "lock_button=@Lock";
+        Load(std::string(R"SCN(
+node Counter { PressCounter }
+node Lock active=)SCN") + (std::string(r.lock) == "shown" ? "true" : "false") + R"SCN( { }
+node UI layer=ui {
+    node Key { UISprite width=200 height=200  BoxCollider2D  UIButton on_press="PressCounter.Press"
+               RepeatButton interval=0.25 )SCN" + lock + R"SCN( }
+}
+)SCN");
+        engine->GetInput().PushPointerDown({540, 960});
+        StepSeconds(1);  // repeats after 0.25 s, then every 0.25 s: at 0.27, 0.53, 0.78
+        EXPECT_EQ(Obj("Counter")->GetComponent<PressCounter>()->presses, r.presses) << r.lock;
+        engine->GetInput().PushPointerUp({540, 960});
+        Step(2);
+    }
 }
