@@ -17,6 +17,8 @@
 #include <thread>
 #include <vector>
 
+#include <SDL.h>
+
 #include "platform/KeyShortcuts.h"
 #include "platform/Paths.h"
 #include "platform/Reflection.h"
@@ -53,11 +55,31 @@ public:
     }
     void Update() override {
         if (++frames_ == 10) Record("ready");
+        // In the window test the Up key (which presses no button) asks for a touch: a finger
+        // on the tap button, then a second finger on the wide button while the first is down,
+        // which must be ignored. Window-normalised positions.
+        for (const std::string& key : GetEngine().GetInput().KeysPressed())
+            if (key == "Up") {
+                PushFinger(SDL_FINGERDOWN, 1, 0.5f, 0.865f);
+                PushFinger(SDL_FINGERDOWN, 2, 0.5f, 0.5f);
+                PushFinger(SDL_FINGERUP, 2, 0.5f, 0.5f);
+                PushFinger(SDL_FINGERUP, 1, 0.5f, 0.865f);
+            }
     }
     void OnApplicationPause(bool paused) override { Record(paused ? "pause" : "resume"); }
     void OnPointerClick(const PointerEvent&) override { Record("world " + game_object()->Name()); }
 
 private:
+    static void PushFinger(Uint32 type, SDL_FingerID finger, float x, float y) {
+        SDL_Event e{};
+        e.tfinger.type = type;
+        e.tfinger.touchId = 1;
+        e.tfinger.fingerId = finger;
+        e.tfinger.x = x;
+        e.tfinger.y = y;
+        e.tfinger.pressure = 1;
+        SDL_PushEvent(&e);
+    }
     int frames_ = 0;
 };
 ESCAPE_REGISTER_COMPONENT(DesktopProbe, Component) {
@@ -388,6 +410,8 @@ node UI layer=ui {
     node BtnTap pos=(0, -700, 0) { UISprite width=300 height=150 color=#ff8800  BoxCollider2D
         UIButton on_click="DesktopProbe.Record(tap)" }
     node BtnMenuShow active=true { UIButton on_click="DesktopProbe.Record(menu)" }
+    node Dragger pos=(-400, 300, 0) { UISprite width=200 height=200  BoxCollider2D
+        UIButton on_drag="DesktopProbe.Record(drag)" on_release="DesktopProbe.Record(released)" }
     node Title pos=(0, 800, 0) { UILabel text="Escape 脱出" width=1000 height=120 font_size=90 alignment=center }
 }
 )SCN";
@@ -454,6 +478,18 @@ TEST(DesktopWindowTest, ClicksKeysAndFocusReachTheSceneThroughTheLetterbox) {
         ASSERT_TRUE(WaitFor(x, [&] { return seen("tap") == 1; })) << ReadFile(marker);
         click(517, 233);
         ASSERT_TRUE(WaitFor(x, [&] { return seen("world Box") == 1; })) << ReadFile(marker);
+        // A drag from the dragger's middle (reference (140, 660)) out over the bar: drag events,
+        // then the release, although it happens off the screen.
+        x.Tool("xdotool mousemove --window " + window + " 433 275 mousedown 1");
+        for (int step = 1; step <= 4; ++step)
+            x.Tool("xdotool mousemove --window " + window + " " + std::to_string(433 - step * 30) +
+                   " 275");
+        ASSERT_TRUE(WaitFor(x, [&] { return seen("drag") >= 1; })) << ReadFile(marker);
+        x.Tool("xdotool mouseup 1");
+        ASSERT_TRUE(WaitFor(x, [&] { return seen("released") == 1; })) << ReadFile(marker);
+        // A touch on the tap button presses it once; a second finger meanwhile is ignored.
+        x.Tool("xdotool key Up");
+        ASSERT_TRUE(WaitFor(x, [&] { return seen("tap") == 2; })) << ReadFile(marker);
         // M presses the menu button through its handler.
         x.Tool("xdotool key m");
         ASSERT_TRUE(WaitFor(x, [&] { return seen("menu") == 1; })) << ReadFile(marker);
@@ -466,7 +502,8 @@ TEST(DesktopWindowTest, ClicksKeysAndFocusReachTheSceneThroughTheLetterbox) {
         x.Tool("xdotool windowmap --sync " + window + " windowfocus --sync " + window);
         ASSERT_TRUE(WaitFor(x, [&] { return seen("resume") == 1; })) << ReadFile(marker);
 
-        EXPECT_EQ(seen("wide"), 1) << "the click on the bar reached the screen";
+        EXPECT_EQ(seen("wide"), 1) << "a click on the bar or a second finger reached the screen";
+        EXPECT_EQ(seen("tap"), 2);
         EXPECT_EQ(seen("pause"), 1) << ReadFile(marker);
         EXPECT_TRUE(x.ChildRunning());
         EXPECT_EQ(x.StopChild(), 0) << "the window did not close cleanly on a quit request";

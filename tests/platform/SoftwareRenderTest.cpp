@@ -230,13 +230,20 @@ node UI layer=ui {
     // The screenshot drawn as a full-screen sprite shows the same picture.
     engine.reset();
     engine = std::make_unique<Engine>();
-    Load(
-        R"SCN(node UI layer=ui { node Shot { UISprite sprite="shot" width=1080 height=1920 } })SCN");
+    Load(R"SCN(node UI layer=ui {
+    node Shot { UISprite sprite="shot" width=1080 height=1920 }
+    node Half pos=(270, -480, 0) { UISprite sprite="shot" width=540 height=960 color=#ffffff80 }
+})SCN");
     SoftwareRenderer r;
     r.Render(*engine);
     EXPECT_TRUE(r.Painter().HasPicture("shot"));
-    EXPECT_TRUE(Near(r.At(540, 960), Px(0x33, 0x66, 0xcc)));
     EXPECT_TRUE(Near(r.At(100, 100), Px(0xff, 0x88, 0x00)));
+    EXPECT_TRUE(Near(r.At(400, 960), Px(0x33, 0x66, 0xcc)));
+    // Scaled to half in the bottom right quarter and half transparent: its orange corner shows
+    // at a quarter of the distance, blended with the blue below.
+    EXPECT_TRUE(Near(r.At(540 + 50, 960 + 50),
+                     Px((0xff + 0x33) / 2, (0x88 + 0x66) / 2, (0x00 + 0xcc) / 2), 4));
+    EXPECT_TRUE(Near(r.At(540 + 150, 960 + 150), Px(0x33, 0x66, 0xcc)));
 
     EXPECT_FALSE(SaveScreenshot(*engine, (dir / "no-such-dir" / "x.png").string(), error));
     EXPECT_FALSE(error.empty());
