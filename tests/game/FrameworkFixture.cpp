@@ -106,8 +106,9 @@ void FrameworkFixture::SetUp() {
     platform::Paths::SetDataDir(data_dir);
     ConfigureNetwork();
     std::string error;
-    ASSERT_TRUE(engine->Audio().LoadCatalogue(std::filesystem::path(ESCAPE_SOURCE_DIR) / "assets/audio/catalogue.txt",
-                                              platform::AudioKit::DefaultSoundDir(), &error))
+    ASSERT_TRUE(engine->Audio().LoadCatalogue(
+        std::filesystem::path(ESCAPE_SOURCE_DIR) / "assets/audio/catalogue.txt",
+        platform::AudioKit::DefaultSoundDir(), &error))
         << error;
     engine->AddFrameHook([](double) { platform::WebClient::App().Poll(); });
 }
@@ -122,7 +123,8 @@ void FrameworkFixture::TearDown() {
 
 void FrameworkFixture::LoadStage(const std::string& scene_name, const std::string& extra) {
     Load(std::string(STAGE_WORLD) + extra, scene_name);
-    ASSERT_TRUE(StepUntil([this] { return Gm() && Gm()->started; }, 5)) << "the stage did not start";
+    ASSERT_TRUE(StepUntil([this] { return Gm() && Gm()->started; }, 5))
+        << "the stage did not start";
 }
 
 void FrameworkFixture::LoadSceneFileAs(const std::string& file, const std::string& scene_name) {
@@ -137,7 +139,8 @@ ProbeManager* FrameworkFixture::Gm() const {
     return dynamic_cast<ProbeManager*>(game::GameManager::Instance());
 }
 
-void FrameworkFixture::AddTextEvent(const std::string& name, std::vector<std::string> lines_and_ends) {
+void FrameworkFixture::AddTextEvent(const std::string& name,
+                                    std::vector<std::string> lines_and_ends) {
     auto event = std::make_unique<game::TextEvent>();
     event->event_name = name;
     for (const std::string& text : lines_and_ends) {
@@ -151,7 +154,8 @@ void FrameworkFixture::AddTextEvent(const std::string& name, std::vector<std::st
         }
         event->parameters.push_back(p);
     }
-    if (game::GameManager* gm = game::GameManager::Instance()) gm->stage_text.push_back(event.get());
+    if (game::GameManager* gm = game::GameManager::Instance())
+        gm->stage_text.push_back(event.get());
     events.push_back(std::move(event));
 }
 

@@ -6,17 +6,17 @@
 #include "ads/VideoAds.h"
 #include "game/FrameworkFixture.h"
 #include "game/framework/BtnManager.h"
-#include "game/framework/ScreenManager.h"
 #include "game/framework/ItemManager.h"
+#include "game/framework/ScreenManager.h"
 #include "game/framework/UIManager.h"
 #include "game/framework/UI_Fade.h"
-#include "platform/BoxCollider2D.h"
-#include "platform/UISprite.h"
 #include "game/framework/UI_Text.h"
 #include "game/framework/UI_Toolbar.h"
 #include "game/framework/UpscreenManager.h"
 #include "platform/AdNetwork.h"
 #include "platform/AudioKit.h"
+#include "platform/BoxCollider2D.h"
+#include "platform/UISprite.h"
 #include "storage/Prefs.h"
 
 using framework_test::FrameworkFixture;
@@ -25,7 +25,9 @@ using game::GameManager;
 using platform::GameObject;
 
 namespace {
-bool ActiveSelf(GameObject* o) { return o && o->ActiveSelf(); }
+bool ActiveSelf(GameObject* o) {
+    return o && o->ActiveSelf();
+}
 }  // namespace
 
 class GameManagerTest : public FrameworkFixture {};
@@ -34,9 +36,9 @@ class GameManagerTest : public FrameworkFixture {};
 
 struct DispatchCase {
     const char* name;
-    const char* tapped;      // the object whose collider centre is tapped
-    bool location_blocker;   // screen.blocker active
-    bool closeup_open;       // close-up "A" open (its object Up_A lies over the world)
+    const char* tapped;     // the object whose collider centre is tapped
+    bool location_blocker;  // screen.blocker active
+    bool closeup_open;      // close-up "A" open (its object Up_A lies over the world)
     ProbeManager::Tap expected;
 };
 
@@ -63,13 +65,14 @@ TEST_P(TapDispatch, ReachesGimmicWithTheFrontmostObjectOnly) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, TapDispatch,
-    ::testing::Values(
-        DispatchCase{"WorldObject", "Thing", false, false, {"Thing", ""}},
-        // A toolbar button over a world object takes the tap in the 2D test: the world never sees it.
-        DispatchCase{"ButtonOverTheWorld", "UnderMenu", false, false, {"", "BtnMenuShow"}},
-        DispatchCase{"LocationBlocker", "Thing", true, false, {"Blocker", ""}},
-        // The close-up lies in front of the location blocker that its opening set.
-        DispatchCase{"CloseUpOverBlocker", "Up_A", false, true, {"Up_A", ""}}),
+    ::testing::Values(DispatchCase{"WorldObject", "Thing", false, false, {"Thing", ""}},
+                      // A toolbar button over a world object takes the tap in the 2D test: the
+                      // world never sees it.
+                      DispatchCase{
+                          "ButtonOverTheWorld", "UnderMenu", false, false, {"", "BtnMenuShow"}},
+                      DispatchCase{"LocationBlocker", "Thing", true, false, {"Blocker", ""}},
+                      // The close-up lies in front of the location blocker that its opening set.
+                      DispatchCase{"CloseUpOverBlocker", "Up_A", false, true, {"Up_A", ""}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(GameManagerTest, EventModeSendsWorldTapsToTheBlockerAndHidesTheBars) {
@@ -100,7 +103,8 @@ TEST_F(GameManagerTest, EventModeLeavesTheBannerOnIosTabletsOnly) {
         ASSERT_TRUE(net->IsBannerShown(ads_test::BANNER_UNIT));
         Gm()->EventMode(true);
         Step(2);
-        EXPECT_EQ(net->IsBannerShown(ads_test::BANNER_UNIT), std::string(terminal) == "ios_tablet") << terminal;
+        EXPECT_EQ(net->IsBannerShown(ads_test::BANNER_UNIT), std::string(terminal) == "ios_tablet")
+            << terminal;
         Gm()->EventMode(false);
     }
 }
@@ -147,7 +151,8 @@ TEST_F(GameManagerTest, StartCoversTheSceneBlocksTheWorldAndPlacesTheStartLocati
     Step();
     auto* gm = Gm();
     EXPECT_TRUE(gm->ui->top_fade->game_object()->ActiveSelf());
-    EXPECT_FLOAT_EQ(gm->ui->top_fade->game_object()->GetComponent<platform::UISprite>()->Alpha(), 1);
+    EXPECT_FLOAT_EQ(gm->ui->top_fade->game_object()->GetComponent<platform::UISprite>()->Alpha(),
+                    1);
     EXPECT_TRUE(ActiveSelf(gm->screen->blocker));
     EXPECT_EQ(gm->arrivals, std::vector<int>{0});
     EXPECT_EQ(gm->ui->tool->top.location_label->text, "Zero");
@@ -161,8 +166,8 @@ TEST_F(GameManagerTest, RetryReloadsTheStageAndLocksEveryButtonMeanwhile) {
     LoadSceneFileAs("Stage00.scene", "Stage00");
     GameManager* first = GameManager::Instance();
     first->StartRoutine(first->SceneMove("Retry", first->ui->top_fade->FadeIn(0.2f, 0)));
-    EXPECT_TRUE(first->btn->bottom_limiter && first->btn->top_limiter && first->btn->system_limiter &&
-                first->btn->item_limiter);
+    EXPECT_TRUE(first->btn->bottom_limiter && first->btn->top_limiter &&
+                first->btn->system_limiter && first->btn->item_limiter);
     first->btn->BtnMenuShow();  // locked: nothing happens
     EXPECT_FALSE(Obj("UI/Menu")->ActiveSelf());
     Step(20);
@@ -220,7 +225,8 @@ TEST_F(GameManagerTest, TextRunsLineByLineAndEndsOnTheBackButton) {
 
 TEST_F(GameManagerTest, ANewTextTakesOverWithoutTheOldRunFinishingItsLine) {
     LoadStage();
-    AddTextEvent("Long", {"A long last line that is still being written when the next text starts.", "End"});
+    AddTextEvent(
+        "Long", {"A long last line that is still being written when the next text starts.", "End"});
     AddTextEvent("Next", {"First of two.", "Second of two.", "End"});
     Gm()->UpscreenShow("A", "soundoff");
     Gm()->TextShow("Long", 0);
@@ -236,7 +242,8 @@ TEST_F(GameManagerTest, ANewTextTakesOverWithoutTheOldRunFinishingItsLine) {
 
 TEST_F(GameManagerTest, GimmickCodesFireWhenTheirLineStartsNotWhenItIsCompleted) {
     LoadStage();
-    AddTextEvent("Codes", {"Plain.", "This line carries the text-only code and is long enough.", "Last.", "End"});
+    AddTextEvent("Codes", {"Plain.", "This line carries the text-only code and is long enough.",
+                           "Last.", "End"});
     events.back()->parameters[1].tags.push_back({"", "text_only"});
     Gm()->UpscreenShow("A", "soundoff");
     Gm()->TextShow("Codes", 0);
@@ -291,20 +298,25 @@ TEST_P(SharedGimmicks, FollowTheStageNumber) {
     }
     auto* up = Gm()->up_screen;
     std::pair<const char*, std::vector<GameObject*>*> pairs[] = {
-        {"right", &up->sc01_right_open}, {"toolbox", &up->sc01_toolbox_open}, {"sc03_box", &up->sc03_box_open}};
-    for (auto& [name, pair] : pairs) EXPECT_EQ((*pair)[0]->ActiveSelf(), std::string(c.opened) == name) << name;
+        {"right", &up->sc01_right_open},
+        {"toolbox", &up->sc01_toolbox_open},
+        {"sc03_box", &up->sc03_box_open}};
+    for (auto& [name, pair] : pairs)
+        EXPECT_EQ((*pair)[0]->ActiveSelf(), std::string(c.opened) == name) << name;
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Rows, SharedGimmicks,
-    ::testing::Values(SharedCase{"ShelfLockedInStage1", "Stage01", "Sc01_ShelfDoor_CloseRight", "Sc01_ShelfLock", 4, ""},
-                      SharedCase{"ShelfOpensInStage2", "Stage02", "Sc01_ShelfDoor_CloseRight", "", -1, "right"},
-                      SharedCase{"ToolboxLockedInStage5", "Stage05", "Sc01_Toolbox_Close", "Sc01_Lock", -1, ""},
-                      SharedCase{"ToolboxOpensInStage6", "Stage06", "Sc01_Toolbox_Close", "", -1, "toolbox"},
-                      SharedCase{"Sc03BoxLockedInStage5", "Stage05", "Sc03_Box_Close", "Sc03_Lock", 16, ""},
-                      SharedCase{"Sc03BoxOpensInStage6", "Stage06", "Sc03_Box_Close", "", -1, "sc03_box"},
-                      SharedCase{"CaveClosedInStage6", "Stage06", "Sc06_Move", "TextUp", 18, ""},
-                      SharedCase{"UnknownName", "Stage07", "Sc09_Nothing", "", -1, ""}),
+    ::testing::Values(
+        SharedCase{"ShelfLockedInStage1", "Stage01", "Sc01_ShelfDoor_CloseRight", "Sc01_ShelfLock",
+                   4, ""},
+        SharedCase{"ShelfOpensInStage2", "Stage02", "Sc01_ShelfDoor_CloseRight", "", -1, "right"},
+        SharedCase{"ToolboxLockedInStage5", "Stage05", "Sc01_Toolbox_Close", "Sc01_Lock", -1, ""},
+        SharedCase{"ToolboxOpensInStage6", "Stage06", "Sc01_Toolbox_Close", "", -1, "toolbox"},
+        SharedCase{"Sc03BoxLockedInStage5", "Stage05", "Sc03_Box_Close", "Sc03_Lock", 16, ""},
+        SharedCase{"Sc03BoxOpensInStage6", "Stage06", "Sc03_Box_Close", "", -1, "sc03_box"},
+        SharedCase{"CaveClosedInStage6", "Stage06", "Sc06_Move", "TextUp", 18, ""},
+        SharedCase{"UnknownName", "Stage07", "Sc09_Nothing", "", -1, ""}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(GameManagerTest, CaveOpensInStage7WithAFadeIntoLocation7) {
@@ -345,7 +357,9 @@ TEST_F(GameManagerTest, SketchbookCyclesItsPagesAndPageTwoShowsItsText) {
             if (pages[i]->ActiveSelf()) return static_cast<int>(i);
         return -1;
     };
-    for (auto [object, page] : {std::pair{"Sc01_Sketchbook_01", 1}, {"Sc01_Sketchbook_02", 2}, {"Sc01_Sketchbook_03", 0}}) {
+    for (auto [object, page] : {std::pair{"Sc01_Sketchbook_01", 1},
+                                {"Sc01_Sketchbook_02", 2},
+                                {"Sc01_Sketchbook_03", 0}}) {
         Gm()->CommonGimmic(object);
         EXPECT_TRUE(ActiveSelf(Gm()->screen->blocker));  // event mode during the turn
         StepSeconds(0.8);
@@ -364,10 +378,12 @@ TEST_F(GameManagerTest, StageGatingAtStartHidesAndShowsTheSharedObjects) {
         const char* scene;
         bool ship_hidden, box_unlock_hidden, bigstone_shown;
     };
-    for (Row r : {Row{"Stage04", true, true, true}, Row{"Stage05", false, true, true}, Row{"Stage07", false, false, false}}) {
+    for (Row r : {Row{"Stage04", true, true, true}, Row{"Stage05", false, true, true},
+                  Row{"Stage07", false, false, false}}) {
         LoadStage(r.scene);
         // The fixture's stone starts hidden, the hole and the unlock picture shown.
-        EXPECT_EQ(Obj("Upscreen/Common/Sc01_Book/Unlock")->ActiveSelf(), !r.box_unlock_hidden) << r.scene;
+        EXPECT_EQ(Obj("Upscreen/Common/Sc01_Book/Unlock")->ActiveSelf(), !r.box_unlock_hidden)
+            << r.scene;
         EXPECT_EQ(Obj("World/L0/BigStone")->ActiveSelf(), r.bigstone_shown) << r.scene;
         EXPECT_EQ(Obj("Upscreen/Common/Sc01_Book/Hole")->ActiveSelf(), !r.ship_hidden) << r.scene;
     }

@@ -7,16 +7,15 @@
 #include "game/FrameworkFixture.h"
 #include "game/framework/ItemManager.h"
 #include "game/framework/ScreenManager.h"
-#include "game/framework/ItemManager.h"
 #include "game/framework/UIManager.h"
 #include "game/framework/UI_Fade.h"
-#include "platform/BoxCollider2D.h"
-#include "platform/UISprite.h"
 #include "game/framework/UI_Text.h"
 #include "game/framework/UI_Toolbar.h"
 #include "game/framework/UpscreenManager.h"
 #include "platform/AudioKit.h"
+#include "platform/BoxCollider2D.h"
 #include "platform/Engine.h"
+#include "platform/UISprite.h"
 
 using framework_test::FrameworkFixture;
 using game::GameManager;
@@ -49,8 +48,10 @@ class MoveButtons : public LocationTest, public ::testing::WithParamInterface<Bu
 TEST_P(MoveButtons, OpenStepByStepWithTheStages) {
     const ButtonCase& c = GetParam();
     LoadStage(c.scene);
-    if (Gm()->screen->HasLocation(c.location)) Gm()->LocationMove(std::to_string(c.location));
-    else Gm()->ui->tool->ChangeBtnMove(c.location);  // beyond the fixture's eight locations
+    if (Gm()->screen->HasLocation(c.location))
+        Gm()->LocationMove(std::to_string(c.location));
+    else
+        Gm()->ui->tool->ChangeBtnMove(c.location);  // beyond the fixture's eight locations
     EXPECT_EQ(Buttons(), c.shown);
 }
 
@@ -72,10 +73,11 @@ TEST_F(LocationTest, DirectionsFollowTheRowOfLocations) {
         const char* move;
         int to;
     };
-    for (Row r : {Row{3, "left", 0}, Row{0, "left", 1}, Row{1, "left", 2}, Row{5, "left", 4}, Row{4, "left", 3},
-                  Row{2, "right", 1}, Row{1, "right", 0}, Row{0, "right", 3}, Row{3, "right", 4}, Row{4, "right", 5},
-                  Row{7, "center", 6}, Row{6, "center", 5}, Row{2, "left", -1}, Row{5, "right", -1},
-                  Row{0, "center", -1}, Row{6, "left", -1}, Row{9, "left", -1}})
+    for (Row r : {Row{3, "left", 0}, Row{0, "left", 1}, Row{1, "left", 2}, Row{5, "left", 4},
+                  Row{4, "left", 3}, Row{2, "right", 1}, Row{1, "right", 0}, Row{0, "right", 3},
+                  Row{3, "right", 4}, Row{4, "right", 5}, Row{7, "center", 6}, Row{6, "center", 5},
+                  Row{2, "left", -1}, Row{5, "right", -1}, Row{0, "center", -1}, Row{6, "left", -1},
+                  Row{9, "left", -1}})
         EXPECT_EQ(GameManager::MoveTarget(r.from, r.move), r.to) << r.from << " " << r.move;
 }
 
@@ -283,8 +285,9 @@ TEST_F(LocationTest, ToolbarKeepsTheTopBarBelowTheUnsafeArea) {
         bool use;
         float top, top_bottom;
     };
-    for (Row r : {Row{{0, 80, 1080, 1840}, true, -80, -336}, Row{{0, 0, 1080, 1920}, true, 0, -256},
-                  Row{{0, 80.7f, 1080, 1800}, true, -80, -336}, Row{{0, 80, 1080, 1840}, false, 0, -256}}) {
+    for (Row r :
+         {Row{{0, 80, 1080, 1840}, true, -80, -336}, Row{{0, 0, 1080, 1920}, true, 0, -256},
+          Row{{0, 80.7f, 1080, 1800}, true, -80, -336}, Row{{0, 80, 1080, 1840}, false, 0, -256}}) {
         engine->SetSafeArea({0, 0, 1080, 1920});
         LoadStage();
         engine->SetSafeArea(r.safe);

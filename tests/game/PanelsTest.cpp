@@ -7,13 +7,11 @@
 #include "game/FrameworkFixture.h"
 #include "game/framework/BtnManager.h"
 #include "game/framework/DialogueProbe.h"
-#include "game/framework/ScreenManager.h"
 #include "game/framework/ItemManager.h"
+#include "game/framework/ScreenManager.h"
 #include "game/framework/UIManager.h"
-#include "game/framework/UI_Fade.h"
-#include "platform/BoxCollider2D.h"
-#include "platform/UISprite.h"
 #include "game/framework/UI_Clear.h"
+#include "game/framework/UI_Fade.h"
 #include "game/framework/UI_Hint.h"
 #include "game/framework/UI_Joint.h"
 #include "game/framework/UI_Text.h"
@@ -22,7 +20,9 @@
 #include "game/stages/Sc00_CharaSet.h"
 #include "platform/AdNetwork.h"
 #include "platform/AudioKit.h"
+#include "platform/BoxCollider2D.h"
 #include "platform/Settings.h"
+#include "platform/UISprite.h"
 #include "storage/Prefs.h"
 
 using framework_test::FrameworkFixture;
@@ -69,7 +69,7 @@ TEST_F(PanelsTest, DuringASceneMoveOnlyTheSoundsBeforeTheGuardPlay) {
     Gm()->StartRoutine(Gm()->SceneMove("Title", Gm()->ui->top_fade->FadeIn(5, 0)));
     Btn()->BtnMenuClose();
     EXPECT_TRUE(engine->Audio().IsPlaying("btn_cancel"));  // before the guard
-    EXPECT_TRUE(Active("UI/Menu"));                         // but nothing else
+    EXPECT_TRUE(Active("UI/Menu"));                        // but nothing else
     Btn()->BtnMoveLeft();
     Btn()->BtnTap();
     EXPECT_FALSE(engine->Audio().IsPlaying("btn_tap"));
@@ -305,7 +305,8 @@ node Girl {
 INSTANTIATE_TEST_SUITE_P(Codes, FaceCodes,
                          ::testing::Values(FaceCase{"1N0N", "1-0-"}, FaceCase{"NNNN", "----"},
                                            FaceCase{"9999", "----"},  // beyond every list
-                                           FaceCase{"0010", "0010"}, FaceCase{"1N1", "0-00"},  // malformed: unchanged
+                                           FaceCase{"0010", "0010"},
+                                           FaceCase{"1N1", "0-00"},  // malformed: unchanged
                                            FaceCase{"1x0N", "0-00"}, FaceCase{"", "0-00"}));
 
 TEST(FaceCodeOf, TakesTheFourthToSeventhCharacterOfAnyCodeWithFf) {
@@ -375,7 +376,9 @@ public:
     int presses = 0;
     void Press() { ++presses; }
 };
-ESCAPE_REGISTER_COMPONENT(PressCounter, platform::Component) { type.Method("Press", &PressCounter::Press); }
+ESCAPE_REGISTER_COMPONENT(PressCounter, platform::Component) {
+    type.Method("Press", &PressCounter::Press);
+}
 }  // namespace
 
 TEST_F(PanelsTest, RepeatButtonRepeatsItsPressWhileHeldAndItsLockIsHidden) {
@@ -387,10 +390,12 @@ TEST_F(PanelsTest, RepeatButtonRepeatsItsPressWhileHeldAndItsLockIsHidden) {
         std::string lock = std::string(r.lock) == "none" ? "" : "lock_button=@Lock";
         Load(std::string(R"SCN(
 node Counter { PressCounter }
-node Lock active=)SCN") + (std::string(r.lock) == "shown" ? "true" : "false") + R"SCN( { }
+node Lock active=)SCN") +
+             (std::string(r.lock) == "shown" ? "true" : "false") + R"SCN( { }
 node UI layer=ui {
     node Key { UISprite width=200 height=200  BoxCollider2D  UIButton on_press="PressCounter.Press"
-               RepeatButton interval=0.25 )SCN" + lock + R"SCN( }
+               RepeatButton interval=0.25 )SCN" +
+             lock + R"SCN( }
 }
 )SCN");
         engine->GetInput().PushPointerDown({540, 960});

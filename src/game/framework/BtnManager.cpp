@@ -73,14 +73,21 @@ Routine BtnManager::SystemButtonLimiter(float wait_time) {
 }
 
 void BtnManager::StartLimiter(bool BtnManager::*flag) {
-    if (flag == &BtnManager::top_limiter) StartRoutine(TopButtonLimiter(LIMIT_SECONDS), "TopButtonLimiter");
-    else if (flag == &BtnManager::bottom_limiter) StartRoutine(BottomButtonLimiter(LIMIT_SECONDS), "BottomButtonLimiter");
-    else StartRoutine(SystemButtonLimiter(LIMIT_SECONDS), "SystemButtonLimiter");
+    if (flag == &BtnManager::top_limiter)
+        StartRoutine(TopButtonLimiter(LIMIT_SECONDS), "TopButtonLimiter");
+    else if (flag == &BtnManager::bottom_limiter)
+        StartRoutine(BottomButtonLimiter(LIMIT_SECONDS), "BottomButtonLimiter");
+    else
+        StartRoutine(SystemButtonLimiter(LIMIT_SECONDS), "SystemButtonLimiter");
 }
 
 namespace {
-GameManager* Gm() { return GameManager::Instance(); }
-platform::AudioKit& Audio() { return platform::Engine::Instance().Audio(); }
+GameManager* Gm() {
+    return GameManager::Instance();
+}
+platform::AudioKit& Audio() {
+    return platform::Engine::Instance().Audio();
+}
 }  // namespace
 
 void BtnManager::BtnMoveLeft() {
@@ -207,13 +214,15 @@ void BtnManager::BtnHintNo() {
     StartLimiter(&BtnManager::system_limiter);
 }
 
-void BtnManager::MoveScene(double music_fade, const char* sound, const char* scene_name, float fade) {
+void BtnManager::MoveScene(double music_fade, const char* sound, const char* scene_name,
+                           float fade) {
     Audio().StopMusic(music_fade);
     Audio().Play(sound);
     if (system_limiter || !Gm()) return;
     GameManager* gm = Gm();
     UI_Fade* cover = gm->ui ? gm->ui->top_fade : nullptr;
-    gm->StartRoutine(gm->SceneMove(scene_name, cover ? cover->FadeIn(fade, 0) : Routine()), "SceneMove");
+    gm->StartRoutine(gm->SceneMove(scene_name, cover ? cover->FadeIn(fade, 0) : Routine()),
+                     "SceneMove");
     StartLimiter(&BtnManager::system_limiter);
 }
 
@@ -223,12 +232,24 @@ void BtnManager::BtnTitle() {
     MoveScene(0.5, "btn_title", "Title", 1);
 }
 
-void BtnManager::BtnStart() { MoveScene(2, "btn_start", "Start", 2); }
-void BtnManager::BtnStageSelect() { MoveScene(2, "btn_start", "Select", 2); }
-void BtnManager::BtnSelect() { MoveScene(0.5, "btn_title", "Select", 1); }
-void BtnManager::BtnNext() { MoveScene(0.5, "btn_tap", "Next", 2); }
-void BtnManager::BtnRetry() { MoveScene(0.5, "btn_tap", "Retry", 2); }
-void BtnManager::BtnOmake() { MoveScene(2, "btn_start", "Omake", 2); }
+void BtnManager::BtnStart() {
+    MoveScene(2, "btn_start", "Start", 2);
+}
+void BtnManager::BtnStageSelect() {
+    MoveScene(2, "btn_start", "Select", 2);
+}
+void BtnManager::BtnSelect() {
+    MoveScene(0.5, "btn_title", "Select", 1);
+}
+void BtnManager::BtnNext() {
+    MoveScene(0.5, "btn_tap", "Next", 2);
+}
+void BtnManager::BtnRetry() {
+    MoveScene(0.5, "btn_tap", "Retry", 2);
+}
+void BtnManager::BtnOmake() {
+    MoveScene(2, "btn_start", "Omake", 2);
+}
 
 void BtnManager::BtnClear() {
     if (!clear_limiter) {
@@ -239,7 +260,8 @@ void BtnManager::BtnClear() {
     GameManager* gm = Gm();
     if (gm->stage_num == 8) {
         UI_Fade* cover = gm->ui ? gm->ui->top_fade : nullptr;
-        gm->StartRoutine(gm->SceneMove("Result", cover ? cover->FadeIn(2, 0) : Routine()), "SceneMove");
+        gm->StartRoutine(gm->SceneMove("Result", cover ? cover->FadeIn(2, 0) : Routine()),
+                         "SceneMove");
     } else {
         gm->StartRoutine(gm->ShowJoint(), "ShowJoint");
     }

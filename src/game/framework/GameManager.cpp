@@ -63,13 +63,17 @@ ESCAPE_REGISTER_COMPONENT(GameManager, platform::Component) {
     type.Method("ToolLock", &GameManager::ToolLock);
 }
 
-GameManager* GameManager::Instance() { return instance_; }
+GameManager* GameManager::Instance() {
+    return instance_;
+}
 
 void GameManager::SetActive(GameObject* obj, bool active) {
     if (obj) obj->SetActive(active);
 }
 
-void GameManager::PlaySound(const std::string& item_name) { GetEngine().Audio().Play(item_name); }
+void GameManager::PlaySound(const std::string& item_name) {
+    GetEngine().Audio().Play(item_name);
+}
 
 // --- Lifecycle --------------------------------------------------------------------------------
 
@@ -78,7 +82,9 @@ void GameManager::Awake() {
     StageAwake();
 }
 
-void GameManager::Start() { StartRoutine(StageStart(), "StageStart"); }
+void GameManager::Start() {
+    StartRoutine(StageStart(), "StageStart");
+}
 
 void GameManager::OnDestroy() {
     if (instance_ == this) instance_ = nullptr;
@@ -86,7 +92,8 @@ void GameManager::OnDestroy() {
 
 int GameManager::StageNumberOf(const std::string& scene_name) {
     if (!platform::Contains(scene_name, "Stage")) return -1;
-    std::optional<int> n = scene_name.size() > 5 ? platform::ParseInt(scene_name.substr(5)) : std::nullopt;
+    std::optional<int> n =
+        scene_name.size() > 5 ? platform::ParseInt(scene_name.substr(5)) : std::nullopt;
     if (!n) {
         Log::Warn("the scene name '" + scene_name + "' holds no stage number");
         return -1;
@@ -166,14 +173,19 @@ void GameManager::TapBtnAction() {
     if (!text) return;
     // A tap that only completed a line being written does not fire that line's gimmick again.
     if (text->text_completed) text->text_gimmic.clear();
-    if (text->text_gimmic == "text_only") UpscreenChange("TextUp", "upscreen");
-    else if (text->text_gimmic == "item_block" && item) item->ItemBtnActive(false);
+    if (text->text_gimmic == "text_only")
+        UpscreenChange("TextUp", "upscreen");
+    else if (text->text_gimmic == "item_block" && item)
+        item->ItemBtnActive(false);
 }
 
 void GameManager::BackBtnAction() {
-    if (ui && ui->text && ui->text->text_completed) CommonText(up_screen ? up_screen->now_up : std::string());
+    if (ui && ui->text && ui->text->text_completed)
+        CommonText(up_screen ? up_screen->now_up : std::string());
     if (!up_screen) return;
-    auto open = [](const std::vector<GameObject*>& pair) { return !pair.empty() && pair[0] && pair[0]->ActiveSelf(); };
+    auto open = [](const std::vector<GameObject*>& pair) {
+        return !pair.empty() && pair[0] && pair[0]->ActiveSelf();
+    };
     if (open(up_screen->sc01_drawer_open)) Sc01_Drawer_Open(false, false);
     if (open(up_screen->sc01_box_open)) Sc01_Box_Open(false, false);
     if (open(up_screen->sc01_left_open)) Sc01_ShelfDoor_OpenLeft(false, false);
@@ -193,7 +205,8 @@ void GameManager::BackBtnAction() {
 
 void GameManager::EventMode(bool enabled) {
     if (!ads_limiter) {
-        if (!enabled) ads::AdBanner::Instance()->BannerShow();
+        if (!enabled)
+            ads::AdBanner::Instance()->BannerShow();
         else if (storage::Prefs::Get(storage::PrefKeys::USE_TERMINAL) != "ios_tablet")
             ads::AdBanner::Instance()->BannerHide();
     }
@@ -209,7 +222,9 @@ void GameManager::ScreenActive(bool enable) {
     if (up_screen) SetActive(up_screen->blocker, !enable);
 }
 
-bool GameManager::UpscreenOpen() const { return up_screen && !up_screen->now_up.empty(); }
+bool GameManager::UpscreenOpen() const {
+    return up_screen && !up_screen->now_up.empty();
+}
 
 // --- Scene moves ------------------------------------------------------------------------------
 
@@ -223,7 +238,8 @@ Routine GameManager::SceneMove(std::string scene_name, Routine fade) {
         engine.LoadScene(scene_name);
     } else if (scene_name == "Start") {
         engine.LoadScene("Opening");
-    } else if (scene_name == "Title" || scene_name == "Select" || scene_name == "Result" || scene_name == "Ending") {
+    } else if (scene_name == "Title" || scene_name == "Select" || scene_name == "Result" ||
+               scene_name == "Ending") {
         engine.LoadScene(scene_name);
     } else if (scene_name == "Retry") {
         Next_Retry("retry");
@@ -255,43 +271,64 @@ void GameManager::InterstitialCall() {
     ads::VideoAds::InterstitialShow();
     // The listener removes itself by the id it was given, which it shares with its own closure.
     auto id = std::make_shared<int>(0);
-    *id = video->onInterstitialHandler.Add([id](platform::Component* sender, ads::INTERSTITIAL_RESULT result) {
-        if (ads::VideoAds::Exists()) ads::VideoAds::Instance()->onInterstitialHandler.Remove(*id);
-        InterstitialHandler(sender, result);
-    });
+    *id = video->onInterstitialHandler.Add(
+        [id](platform::Component* sender, ads::INTERSTITIAL_RESULT result) {
+            if (ads::VideoAds::Exists())
+                ads::VideoAds::Instance()->onInterstitialHandler.Remove(*id);
+            InterstitialHandler(sender, result);
+        });
 }
 
-void GameManager::InterstitialHandler(platform::Component* /*sender*/, ads::INTERSTITIAL_RESULT result) {
+void GameManager::InterstitialHandler(platform::Component* /*sender*/,
+                                      ads::INTERSTITIAL_RESULT result) {
     Log::Info(std::string("INTERSTITIAL_RESULT === ") + ads::ResultName(result));
-    if (result == ads::INTERSTITIAL_RESULT::FAILED) Interstitialng();
-    else if (result == ads::INTERSTITIAL_RESULT::CLOSE) Interstitiaclose();
+    if (result == ads::INTERSTITIAL_RESULT::FAILED)
+        Interstitialng();
+    else if (result == ads::INTERSTITIAL_RESULT::CLOSE)
+        Interstitiaclose();
 }
 
-void GameManager::Interstitialng() { Log::Info("Interstitial動画再生できません。"); }
+void GameManager::Interstitialng() {
+    Log::Info("Interstitial動画再生できません。");
+}
 
-void GameManager::Interstitiaclose() { Log::Info("Interstitial動画再生 Close。"); }
+void GameManager::Interstitiaclose() {
+    Log::Info("Interstitial動画再生 Close。");
+}
 
 void GameManager::AdsBanner(bool show) {
-    if (show) ads::AdBanner::Instance()->BannerShow();
-    else ads::AdBanner::Instance()->BannerHide();
+    if (show)
+        ads::AdBanner::Instance()->BannerShow();
+    else
+        ads::AdBanner::Instance()->BannerHide();
 }
 
 // Called with true when a close-up opens and with false when it closes: both show the banner.
-void GameManager::AdsUpBanner(bool /*show*/) { ads::AdBanner::Instance()->BannerShow(); }
-
-void GameManager::AdsRectangle(bool show) {
-    if (show) ads::AdBanner::Instance()->RectBannerShow();
-    else ads::AdBanner::Instance()->RectBannerHide();
+void GameManager::AdsUpBanner(bool /*show*/) {
+    ads::AdBanner::Instance()->BannerShow();
 }
 
-void GameManager::AdsHint(bool show) { AdsRectangle(show); }
+void GameManager::AdsRectangle(bool show) {
+    if (show)
+        ads::AdBanner::Instance()->RectBannerShow();
+    else
+        ads::AdBanner::Instance()->RectBannerHide();
+}
 
-Routine GameManager::AdsInit() { co_await platform::NextFrame(); }
+void GameManager::AdsHint(bool show) {
+    AdsRectangle(show);
+}
+
+Routine GameManager::AdsInit() {
+    co_await platform::NextFrame();
+}
 
 void GameManager::OnApplicationPause(bool paused) {
     if (!ads::AdUtility::IsAd()) return;
-    if (paused) GetEngine().Audio().PauseAll();
-    else if (stage_num > 0) GetEngine().Audio().ResumeAll();
+    if (paused)
+        GetEngine().Audio().PauseAll();
+    else if (stage_num > 0)
+        GetEngine().Audio().ResumeAll();
 }
 
 }  // namespace game

@@ -175,6 +175,8 @@ protected:
     static void SetPair(const std::vector<platform::GameObject*>& pair, bool open);
     void PlaySound(const std::string& item_name);
     static void SetActive(platform::GameObject* obj, bool active);
+    // The shared passages into and inside the cave: a move with the long move sound.
+    void MoveThroughTheCave(int location);
 
 private:
     static inline GameManager* instance_ = nullptr;

@@ -35,8 +35,10 @@ void GameManager::ItemSelect(int item_num) {
     platform::UISprite* shown = item->item_sprite[item_num];
     std::string name = shown ? shown->sprite : item->box_state[item_num];
     // An item close-up replaces the item close-up open before it.
-    if (up_screen && platform::Contains(up_screen->now_up, "item")) UpscreenBack();
-    else UpscreenClose();
+    if (up_screen && platform::Contains(up_screen->now_up, "item"))
+        UpscreenBack();
+    else
+        UpscreenClose();
     UpscreenShow(name, "soundoff");
 
     std::string description = item->item_setting.Find(item->box_state[item_num]);

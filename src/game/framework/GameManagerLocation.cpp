@@ -21,7 +21,8 @@ int GameManager::MoveTarget(int from, const std::string& move) {
         int left, right, center;
     };
     static constexpr Row table[] = {
-        {1, 3, -1}, {2, 0, -1}, {-1, 1, -1}, {0, 4, -1}, {3, 5, -1}, {4, -1, -1}, {-1, -1, 5}, {-1, -1, 6},
+        {1, 3, -1}, {2, 0, -1},  {-1, 1, -1}, {0, 4, -1},
+        {3, 5, -1}, {4, -1, -1}, {-1, -1, 5}, {-1, -1, 6},
     };
     if (from < 0 || from >= static_cast<int>(std::size(table))) return -1;
     const Row& row = table[from];
@@ -35,13 +36,20 @@ std::string GameManager::LocationAmbience(int location) {
     switch (location) {
         case 0:
         case 3:
-        case 5: return "bgs_forest";
-        case 2: return "bgs_fall";
-        case 4: return "bgs_river";
-        case 6: return "bgs_cave";
-        case 7: return "bgs_cave2";
-        case 9: return "bgs_space";
-        default: return {};
+        case 5:
+            return "bgs_forest";
+        case 2:
+            return "bgs_fall";
+        case 4:
+            return "bgs_river";
+        case 6:
+            return "bgs_cave";
+        case 7:
+            return "bgs_cave2";
+        case 9:
+            return "bgs_space";
+        default:
+            return {};
     }
 }
 
@@ -115,13 +123,17 @@ void GameManager::UpscreenSituation(std::string situation) {
 }
 
 void GameManager::UpscreenChange(std::string upscreen_name, std::string situation) {
-    if (!up_screen || up_screen->now_up.empty()) UpscreenShow(upscreen_name, situation);
-    else up_screen->Change(upscreen_name);
+    if (!up_screen || up_screen->now_up.empty())
+        UpscreenShow(upscreen_name, situation);
+    else
+        up_screen->Change(upscreen_name);
 }
 
 void GameManager::UpscreenBack() {
-    if (!up_screen || up_screen->prev_up.empty()) UpscreenClose();
-    else up_screen->Back();
+    if (!up_screen || up_screen->prev_up.empty())
+        UpscreenClose();
+    else
+        up_screen->Back();
 }
 
 void GameManager::UpscreenClose() {

@@ -98,7 +98,8 @@ Routine GameManager::StageClear() {
         clear->StartRoutine(clear->ServerSend(), "ServerSend");
         clear->StageSave();
     } else {
-        platform::Log::Warn("no clear panel: the clear of stage " + std::to_string(stage_num) + " is not stored");
+        platform::Log::Warn("no clear panel: the clear of stage " + std::to_string(stage_num) +
+                            " is not stored");
     }
     ads_limiter = false;
     if (clear) co_await clear->ClearShow();
@@ -106,7 +107,8 @@ Routine GameManager::StageClear() {
 
 Routine GameManager::ShowJoint() {
     UI_Clear* clear = ui ? ui->clear : nullptr;
-    if (storage::Prefs::Get(storage::PrefKeys::CLEAR_MODE) == 0 && clear) co_await clear->ClearHide_A(-1);
+    if (storage::Prefs::Get(storage::PrefKeys::CLEAR_MODE) == 0 && clear)
+        co_await clear->ClearHide_A(-1);
     if (btn) btn->system_limiter = false;
     if (ui && ui->joint) SetActive(ui->joint->obj, true);
     if (!ads_limiter) {

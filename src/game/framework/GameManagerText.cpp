@@ -40,7 +40,8 @@ Routine GameManager::TextRun(const TextEvent* text_event, int text_num, std::str
     UI_Text* text = ui ? ui->text : nullptr;
     if (!text_event || !text) co_return;
     if (text_num < 0 || static_cast<size_t>(text_num) >= text_event->parameters.size()) {
-        platform::Log::Warn("text event '" + text_event->event_name + "' has no line " + std::to_string(text_num));
+        platform::Log::Warn("text event '" + text_event->event_name + "' has no line " +
+                            std::to_string(text_num));
         co_return;
     }
     // A newer line (a skip, the next line, another event) takes over from this run: what this
@@ -65,12 +66,17 @@ Routine GameManager::TextRun(const TextEvent* text_event, int text_num, std::str
     if (!line.face.empty() && ui->chara) ui->chara->CharacterFace(line.character, line.face);
     if (item) item->ItemBtnActive(endmode);
     if (label) {
-        if (line.text_position == 2) label->alignment = platform::TextAlign::Right;
-        else if (line.text_position == 1) label->alignment = platform::TextAlign::Center;
-        else if (line.text_position == 0) label->alignment = platform::TextAlign::Left;
+        if (line.text_position == 2)
+            label->alignment = platform::TextAlign::Right;
+        else if (line.text_position == 1)
+            label->alignment = platform::TextAlign::Center;
+        else if (line.text_position == 0)
+            label->alignment = platform::TextAlign::Left;
     }
-    if (mode == "scroll") co_await text->TextScrollShow(label, text_event, text_num);
-    else if (mode == "skip") text->TextSkipShow(label, text_event, text_num);
+    if (mode == "scroll")
+        co_await text->TextScrollShow(label, text_event, text_num);
+    else if (mode == "skip")
+        text->TextSkipShow(label, text_event, text_num);
     if (serial != text_run_serial_) co_return;
     if (endmode) {
         if (up_screen) SetActive(up_screen->blocker, false);
@@ -102,8 +108,10 @@ void GameManager::TextClose() {
 }
 
 void GameManager::CommonText(std::string obj_name) {
-    if (obj_name == "TextUp") UpscreenClose();
-    else TextClose();
+    if (obj_name == "TextUp")
+        UpscreenClose();
+    else
+        TextClose();
 }
 
 void GameManager::TextCharacter(SelectCharacter select_chara, SelectSituation select_situ) {
@@ -111,7 +119,9 @@ void GameManager::TextCharacter(SelectCharacter select_chara, SelectSituation se
     if (!chara) return;
     if (chara->name_labels) chara->name_labels->SetText(chara->CharacterName(select_chara));
     switch (select_situ) {
-        case SelectSituation::None: chara->CharacterShow(select_chara, "None"); break;
+        case SelectSituation::None:
+            chara->CharacterShow(select_chara, "None");
+            break;
         case SelectSituation::Single_Left:
             chara->CharacterHide("all");
             chara->CharacterShow(select_chara, "Left");

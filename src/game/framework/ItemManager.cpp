@@ -18,7 +18,8 @@ ESCAPE_REGISTER_COMPONENT(ItemManager, platform::Component) {
 }
 
 void ItemManager::Awake() {
-    for (const std::string& p : item_setting.Problems()) Log::Warn("item table of " + game_object()->Path() + ": " + p);
+    for (const std::string& p : item_setting.Problems())
+        Log::Warn("item table of " + game_object()->Path() + ": " + p);
 }
 
 void ItemManager::InitItem() {
@@ -44,8 +45,10 @@ void ItemManager::InitItem() {
 }
 
 void ItemManager::SetBoxCollider(int box_num, bool enabled) {
-    if (box_num < 0 || static_cast<size_t>(box_num) >= item_box.size() || !item_box[box_num]) return;
-    if (auto* col = item_box[box_num]->GetComponent<platform::BoxCollider2D>()) col->enabled = enabled;
+    if (box_num < 0 || static_cast<size_t>(box_num) >= item_box.size() || !item_box[box_num])
+        return;
+    if (auto* col = item_box[box_num]->GetComponent<platform::BoxCollider2D>())
+        col->enabled = enabled;
 }
 
 void ItemManager::ShowFrame(int box_num) {
@@ -92,9 +95,12 @@ void ItemManager::ChangeItemState(int box_num, std::string state) {
     ShowFrame(-1);
     if (state != "none" && state != "use" && state != "up") {
         // A tap: select another box, or cycle the selected one through close-up and deselect.
-        if (box_num != pre_item_state) state = "use";
-        else if (item_state == box_state[box_num] + "_up") state = "none";
-        else state = "up";
+        if (box_num != pre_item_state)
+            state = "use";
+        else if (item_state == box_state[box_num] + "_up")
+            state = "none";
+        else
+            state = "up";
     }
     if (state == "none") {
         item_state.clear();

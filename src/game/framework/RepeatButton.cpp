@@ -10,14 +10,18 @@ ESCAPE_REGISTER_COMPONENT(RepeatButton, platform::Component) {
     type.Field("interval", &RepeatButton::interval);
 }
 
-void RepeatButton::Awake() { button_ = game_object()->GetComponent<platform::UIButton>(); }
+void RepeatButton::Awake() {
+    button_ = game_object()->GetComponent<platform::UIButton>();
+}
 
 void RepeatButton::OnPress(bool pressed) {
     pressed_ = pressed;
     next_time_ = GetEngine().Time().real_time + interval;
 }
 
-bool RepeatButton::Locked() const { return !lock_button || lock_button->ActiveSelf(); }
+bool RepeatButton::Locked() const {
+    return !lock_button || lock_button->ActiveSelf();
+}
 
 void RepeatButton::Update() {
     if (!pressed_) return;

@@ -2,8 +2,8 @@
 
 #include "game/framework/GameManager.h"
 #include "net/DataTransmission.h"
-#include "platform/BoxCollider2D.h"
 #include "platform/AudioKit.h"
+#include "platform/BoxCollider2D.h"
 #include "platform/Engine.h"
 #include "storage/Prefs.h"
 
@@ -33,7 +33,8 @@ platform::TweenAlpha* UI_Clear::TweenOf(platform::UISprite* sprite) const {
 
 void UI_Clear::SetButtonCollider(bool enabled) {
     if (!btn_clear) return;
-    if (auto* col = btn_clear->game_object()->GetComponent<platform::BoxCollider2D>()) col->enabled = enabled;
+    if (auto* col = btn_clear->game_object()->GetComponent<platform::BoxCollider2D>())
+        col->enabled = enabled;
 }
 
 void UI_Clear::Init() {

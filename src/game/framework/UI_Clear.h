@@ -14,8 +14,9 @@ class UI_Clear : public platform::Component {
     ESCAPE_COMPONENT(UI_Clear)
 public:
     platform::GameObject* obj = nullptr;
-    platform::UISprite* bases = nullptr;      // background, with an alpha tween
-    platform::UISprite* btn_clear = nullptr;  // the clear button, with an alpha tween and a 2D collider
+    platform::UISprite* bases = nullptr;  // background, with an alpha tween
+    platform::UISprite* btn_clear =
+        nullptr;  // the clear button, with an alpha tween and a 2D collider
 
     void Init();
     // `time` has no effect: the tweens' own durations apply.

@@ -2,8 +2,8 @@
 
 #include "ads/VideoAds.h"
 #include "game/framework/GameManager.h"
-#include "platform/BoxCollider2D.h"
 #include "platform/AudioKit.h"
+#include "platform/BoxCollider2D.h"
 #include "platform/Engine.h"
 #include "platform/Log.h"
 #include "platform/UIScrollView.h"
@@ -53,7 +53,8 @@ void UI_Hint::OnDestroy() {
 
 void UI_Hint::RemoveRewardListener() {
     if (reward_listener_ == 0) return;
-    if (ads::VideoAds::Exists()) ads::VideoAds::Instance()->onRewardHandler.Remove(reward_listener_);
+    if (ads::VideoAds::Exists())
+        ads::VideoAds::Instance()->onRewardHandler.Remove(reward_listener_);
     reward_listener_ = 0;
 }
 
@@ -70,7 +71,9 @@ GameObject* UI_Hint::At(const std::vector<GameObject*>& list, int i) {
     return i >= 0 && static_cast<size_t>(i) < list.size() ? list[i] : nullptr;
 }
 
-bool UI_Hint::TabUnlocked(int tab_num) const { return Prefs::Get(PrefKeys::HintTab(StageNum(), tab_num)) == "unlock"; }
+bool UI_Hint::TabUnlocked(int tab_num) const {
+    return Prefs::Get(PrefKeys::HintTab(StageNum(), tab_num)) == "unlock";
+}
 
 int UI_Hint::OpenTab() const {
     for (int t = 0; t < TABS; ++t)
@@ -111,7 +114,8 @@ void UI_Hint::Init() {
 void UI_Hint::SetHintText(std::string hint_text, std::string answer_text, std::string hint_text2) {
     const std::string* texts[TABS] = {&hint_text, &hint_text2, &answer_text};
     for (int t = 0; t < TABS; ++t) {
-        platform::UILabel* label = t < static_cast<int>(hint_label.size()) ? hint_label[t] : nullptr;
+        platform::UILabel* label =
+            t < static_cast<int>(hint_label.size()) ? hint_label[t] : nullptr;
         if (label) label->SetText(*texts[t]);
         Mold(label);
         ResetScroll(At(hint_view, t));
@@ -138,7 +142,9 @@ void UI_Hint::TabChange(int tab_num) {
     }
 }
 
-void UI_Hint::HintAds() { RewardCall(); }
+void UI_Hint::HintAds() {
+    RewardCall();
+}
 
 void UI_Hint::HintAdsCansel() {
     SetActive(movie_window, false);
@@ -151,7 +157,9 @@ void UI_Hint::RewardCall() {
         ads::VideoAds::RewardShow();
         RemoveRewardListener();
         reward_listener_ = video->onRewardHandler.Add(
-            [this](platform::Component* sender, ads::REWARD_RESULT result) { RewardHandler(sender, result); });
+            [this](platform::Component* sender, ads::REWARD_RESULT result) {
+                RewardHandler(sender, result);
+            });
     } else {
         std::shared_ptr<bool> alive = alive_;
         GetEngine().MainQueue().Post([this, alive] {

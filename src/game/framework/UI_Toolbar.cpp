@@ -72,10 +72,12 @@ void UI_Toolbar::PlaceBar(GameObject* bar, float anchor_y, float top_offset, flo
     if (!bar) return;
     platform::Vec3 p = bar->WorldPosition();
     bar->SetWorldPosition({p.x, anchor_y + (top_offset + bottom_offset) / 2, p.z});
-    if (auto* widget = bar->GetComponent<platform::UIWidget>()) widget->height = top_offset - bottom_offset;
+    if (auto* widget = bar->GetComponent<platform::UIWidget>())
+        widget->height = top_offset - bottom_offset;
 }
 
-void UI_Toolbar::BarOffsets(const GameObject* bar, float anchor_y, float& top_offset, float& bottom_offset) {
+void UI_Toolbar::BarOffsets(const GameObject* bar, float anchor_y, float& top_offset,
+                            float& bottom_offset) {
     top_offset = bottom_offset = 0;
     if (!bar) return;
     float y = bar->WorldPosition().y - anchor_y;
@@ -126,9 +128,12 @@ void UI_Toolbar::ChangeBtnAction(std::string btn_name) {
     Show(action.btn_tap, false);
     Show(action.btn_back, false);
     Show(action.btn_close, false);
-    if (btn_name == "tap") Show(action.btn_tap, true);
-    else if (btn_name == "back") Show(action.btn_back, true);
-    else if (btn_name == "close") Show(action.btn_close, true);
+    if (btn_name == "tap")
+        Show(action.btn_tap, true);
+    else if (btn_name == "back")
+        Show(action.btn_back, true);
+    else if (btn_name == "close")
+        Show(action.btn_close, true);
 }
 
 void UI_Toolbar::ChangeBtnMove(int screen_num) {
@@ -140,15 +145,30 @@ void UI_Toolbar::ChangeBtnMove(int screen_num) {
     // The row of locations opens step by step with the stages.
     bool left = false, right = false, center = false;
     switch (screen_num) {
-        case 0: left = true, right = stage >= 3; break;
-        case 1: left = stage >= 2, right = true; break;
-        case 2: right = true; break;
-        case 3: left = true, right = true; break;
-        case 4: left = true, right = stage >= 5; break;
-        case 5: left = true; break;
+        case 0:
+            left = true, right = stage >= 3;
+            break;
+        case 1:
+            left = stage >= 2, right = true;
+            break;
+        case 2:
+            right = true;
+            break;
+        case 3:
+            left = true, right = true;
+            break;
+        case 4:
+            left = true, right = stage >= 5;
+            break;
+        case 5:
+            left = true;
+            break;
         case 6:
-        case 7: center = true; break;
-        default: break;
+        case 7:
+            center = true;
+            break;
+        default:
+            break;
     }
     Show(move.btn_left, left);
     Show(move.btn_right, right);

@@ -79,9 +79,11 @@ public:
 
     // Places a bar by the distances of its top and bottom edge from an anchor line of the
     // screen (`anchor_y` in UI pixels: 960 the top edge, -960 the bottom edge); y up.
-    static void PlaceBar(platform::GameObject* bar, float anchor_y, float top_offset, float bottom_offset);
+    static void PlaceBar(platform::GameObject* bar, float anchor_y, float top_offset,
+                         float bottom_offset);
     // The edge offsets of a bar from that anchor line (the inverse of PlaceBar).
-    static void BarOffsets(const platform::GameObject* bar, float anchor_y, float& top_offset, float& bottom_offset);
+    static void BarOffsets(const platform::GameObject* bar, float anchor_y, float& top_offset,
+                           float& bottom_offset);
 
     bool UsesSafeArea() const { return use_safeArea; }
     void SetUseSafeArea(bool use) { use_safeArea = use; }

@@ -90,8 +90,10 @@ void UpscreenManager::Show(std::string upscreen_name) {
 void UpscreenManager::Change(std::string upscreen_name) {
     UpscreenDisable(now_up);
     UpscreenEnable(upscreen_name);
-    if (up_data.empty()) up_data.push_back(upscreen_name);
-    else up_data.back() = upscreen_name;
+    if (up_data.empty())
+        up_data.push_back(upscreen_name);
+    else
+        up_data.back() = upscreen_name;
     now_up = upscreen_name;
 }
 

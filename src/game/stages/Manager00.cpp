@@ -70,8 +70,10 @@ void Manager00::TapBtnAction() {
 
 void Manager00::BackBtnAction() {
     GameManager::BackBtnAction();
-    if (intro_flg == 0) intro_flg = 1;
-    else if (clear_flg == 0) clear_flg = 1;
+    if (intro_flg == 0)
+        intro_flg = 1;
+    else if (clear_flg == 0)
+        clear_flg = 1;
 }
 
 void Manager00::FaceChange(SelectCharacter chara, int num) {

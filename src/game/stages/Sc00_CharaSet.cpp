@@ -18,13 +18,17 @@ ESCAPE_REGISTER_COMPONENT(Sc00_CharaSet, platform::Component) {
     type.Method("FaceChange", &Sc00_CharaSet::FaceChange);
 }
 
-std::optional<std::vector<std::optional<int>>> Sc00_CharaSet::ParseFaceCode(const std::string& face_num) {
+std::optional<std::vector<std::optional<int>>> Sc00_CharaSet::ParseFaceCode(
+    const std::string& face_num) {
     if (face_num.size() != PARTS) return std::nullopt;
     std::vector<std::optional<int>> out;
     for (char c : face_num) {
-        if (c == 'N') out.push_back(std::nullopt);
-        else if (c >= '0' && c <= '9') out.push_back(c - '0');
-        else return std::nullopt;
+        if (c == 'N')
+            out.push_back(std::nullopt);
+        else if (c >= '0' && c <= '9')
+            out.push_back(c - '0');
+        else
+            return std::nullopt;
     }
     return out;
 }

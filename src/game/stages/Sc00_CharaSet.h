@@ -34,7 +34,8 @@ public:
     void FaceChange(std::string face_num);
 
     // The variant index of each part (nullopt: none), or nullopt for a malformed code.
-    static std::optional<std::vector<std::optional<int>>> ParseFaceCode(const std::string& face_num);
+    static std::optional<std::vector<std::optional<int>>> ParseFaceCode(
+        const std::string& face_num);
     // The face code carried by a gimmick code: its fourth to seventh characters when it holds
     // "ff_" anywhere, else nullopt.
     static std::optional<std::string> FaceCodeOf(const std::string& gimmick_code);
