@@ -86,6 +86,10 @@ void GameManager::Start() {
     StartRoutine(StageStart(), "StageStart");
 }
 
+GameManager::~GameManager() {
+    if (instance_ == this) instance_ = nullptr;
+}
+
 void GameManager::OnDestroy() {
     if (instance_ == this) instance_ = nullptr;
 }

@@ -47,6 +47,8 @@ public:
     // The scene's controller, or nullptr while no scene with one is loaded.
     static GameManager* Instance();
 
+    ~GameManager() override;
+
     UIManager* ui = nullptr;
     BtnManager* btn = nullptr;
     ScreenManager* screen = nullptr;       // may be absent outside the stage scenes

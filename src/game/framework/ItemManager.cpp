@@ -1,7 +1,16 @@
 #include "game/framework/ItemManager.h"
 
+#include <algorithm>
+#include <filesystem>
+
+#include "platform/AssetCheck.h"
 #include "platform/BoxCollider2D.h"
+#include "platform/Engine.h"
 #include "platform/Log.h"
+#include "platform/Paths.h"
+#include "platform/Scene.h"
+#include "platform/SceneFile.h"
+#include "platform/SceneLoader.h"
 #include "platform/StringUtil.h"
 
 namespace game {
@@ -16,6 +25,35 @@ ESCAPE_REGISTER_COMPONENT(ItemManager, platform::Component) {
     type.Method("ItemAllReset", &ItemManager::ItemAllReset);
     type.Method("ItemBtnActive", &ItemManager::ItemBtnActive);
 }
+
+namespace {
+// Every scene's item table: only the first entry of a name is ever read, so an empty or a
+// repeated name is a writer's slip. (Scenes that do not load are reported by the scene check.)
+const platform::AssetCheck ITEM_TABLE_CHECK("item tables", [](platform::Engine& engine,
+                                                              std::vector<std::string>& problems) {
+    namespace fs = std::filesystem;
+    fs::path dir = platform::Paths::AssetsDir() / "scenes";
+    std::error_code ec;
+    std::vector<std::string> names;
+    for (auto& entry : fs::directory_iterator(dir, ec))
+        if (entry.path().extension() == ".scene") names.push_back(entry.path().stem().string());
+    std::sort(names.begin(), names.end());
+    for (const std::string& name : names) {
+        std::vector<platform::SceneNodeDecl> nodes;
+        std::vector<platform::SceneError> errors;
+        if (!platform::SceneFile::ParseFile(engine.SceneFilePath(name), name + ".scene",
+                                            dir.string(), nodes, errors))
+            continue;
+        auto scene = platform::SceneLoader::Build(engine, name, nodes, errors);
+        if (!scene || !errors.empty()) continue;
+        scene->ForEach([&](platform::GameObject& o) {
+            if (auto* items = o.GetComponent<ItemManager>())
+                for (const std::string& p : items->item_setting.Problems())
+                    problems.push_back(name + ".scene: " + o.Path() + ": item_setting: " + p);
+        });
+    }
+});
+}  // namespace
 
 void ItemManager::Awake() {
     for (const std::string& p : item_setting.Problems())
