@@ -44,7 +44,9 @@ public:
     static bool GetBool(std::string_view key) { return Get<bool>(key); }
     static bool GetBool(std::string_view key, bool d) { return Get<bool>(key, d); }
     static std::int32_t GetInt(std::string_view key) { return Get<std::int32_t>(key); }
-    static std::int32_t GetInt(std::string_view key, std::int32_t d) { return Get<std::int32_t>(key, d); }
+    static std::int32_t GetInt(std::string_view key, std::int32_t d) {
+        return Get<std::int32_t>(key, d);
+    }
     static float GetFloat(std::string_view key) { return Get<float>(key); }
     static float GetFloat(std::string_view key, float d) { return Get<float>(key, d); }
     static std::string GetString(std::string_view key) { return Get<std::string>(key); }

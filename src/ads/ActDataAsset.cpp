@@ -29,7 +29,8 @@ bool LooksDecimal(std::string_view t) {
 }
 
 template <class E>
-bool ReadEnum(const nlohmann::json& row, const char* field, E fallback, E& out, std::string& error) {
+bool ReadEnum(const nlohmann::json& row, const char* field, E fallback, E& out,
+              std::string& error) {
     out = fallback;
     auto it = row.find(field);
     if (it == row.end()) return true;
@@ -69,7 +70,9 @@ Data* ActDataAsset::GetData(std::string_view key) {
     return const_cast<Data*>(static_cast<const ActDataAsset*>(this)->GetData(key));
 }
 
-bool ActDataAsset::ConvertBool(std::string_view value) { return platform::ToLower(value) == "true"; }
+bool ActDataAsset::ConvertBool(std::string_view value) {
+    return platform::ToLower(value) == "true";
+}
 
 std::int32_t ActDataAsset::ConvertInt(std::string_view value) {
     return platform::ParseInt(value).value_or(0);

@@ -30,9 +30,9 @@ public:
     int Count() const { return static_cast<int>(datas.size()); }
     std::vector<Data> GetDatas() const { return datas; }
 
-    static bool ConvertBool(std::string_view value);          // lower case equals "true"
-    static std::int32_t ConvertInt(std::string_view value);   // decimal, else 0
-    static float ConvertFloat(std::string_view value);        // decimal, else 0
+    static bool ConvertBool(std::string_view value);         // lower case equals "true"
+    static std::int32_t ConvertInt(std::string_view value);  // decimal, else 0
+    static float ConvertFloat(std::string_view value);       // decimal, else 0
     static std::string ConvertString(std::string_view value) { return std::string(value); }
 
     // Reads the asset file's text; false with `error` set when it is not a valid asset (then

@@ -41,19 +41,19 @@ bool ReadText(const std::filesystem::path& path, std::string& text, std::string&
     return true;
 }
 
-const platform::AssetCheck act_data_check(
-    "ad settings", [](platform::Engine&, std::vector<std::string>& problems) {
-        ActDataAsset asset;
-        std::string error;
-        if (!ActDataUtility::ReadPackedAsset(asset, error)) {
-            problems.push_back(error);
-            return;
-        }
-        for (const char* key : REQUIRED_KEYS)
-            if (!asset.GetData(key))
-                problems.push_back(std::string(ActDataUtility::ASSET_NAME) +
-                                   ".json: no row for this system with the key \"" + key + "\"");
-    });
+const platform::AssetCheck act_data_check("ad settings", [](platform::Engine&,
+                                                            std::vector<std::string>& problems) {
+    ActDataAsset asset;
+    std::string error;
+    if (!ActDataUtility::ReadPackedAsset(asset, error)) {
+        problems.push_back(error);
+        return;
+    }
+    for (const char* key : REQUIRED_KEYS)
+        if (!asset.GetData(key))
+            problems.push_back(std::string(ActDataUtility::ASSET_NAME) +
+                               ".json: no row for this system with the key \"" + key + "\"");
+});
 
 }  // namespace
 
@@ -83,7 +83,9 @@ ActDataAsset& ActDataUtility::LoadAsset() {
     return *assetdata;
 }
 
-void ActDataUtility::Unload() { assetdata.reset(); }
+void ActDataUtility::Unload() {
+    assetdata.reset();
+}
 
 void ActDataUtility::SetAsset(ActDataAsset asset) {
     assetdata = std::make_unique<ActDataAsset>(std::move(asset));

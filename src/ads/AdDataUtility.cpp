@@ -110,9 +110,13 @@ const platform::AssetCheck ad_config_check(
 
 }  // namespace
 
-fs::path AdDataUtility::JSON_DIRECTRY() { return platform::Paths::PackedDir() / "json"; }
+fs::path AdDataUtility::JSON_DIRECTRY() {
+    return platform::Paths::PackedDir() / "json";
+}
 
-fs::path AdDataUtility::CACHE_DIRECTRY() { return platform::Paths::CacheDir(); }
+fs::path AdDataUtility::CACHE_DIRECTRY() {
+    return platform::Paths::CacheDir();
+}
 
 std::string AdDataUtility::ServerJsonRoot() {
     auto& config = platform::Config::App();

@@ -19,9 +19,9 @@
 // Main thread only. The packed reads block (they are local files).
 #pragma once
 
+#include <exception>
 #include <filesystem>
 #include <optional>
-#include <exception>
 #include <stdexcept>
 #include <string>
 #include <string_view>

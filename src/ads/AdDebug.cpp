@@ -9,8 +9,8 @@ namespace ads {
 namespace {
 void Write(platform::LogLevel level, std::string_view message) {
     if (!AdDebug::isad) return;
-    platform::Log::Write(level, std::string(AdDebug::HEADER) + "\n" + std::string(message) + "\n" +
-                                    AdDebug::FOOTER);
+    platform::Log::Write(
+        level, std::string(AdDebug::HEADER) + "\n" + std::string(message) + "\n" + AdDebug::FOOTER);
 }
 }  // namespace
 
@@ -39,8 +39,10 @@ std::string AdDebug::Format(std::string_view format, std::initializer_list<std::
                 size_t n = 0;
                 bool digits = true;
                 for (size_t k = i + 1; k < close; ++k) {
-                    if (format[k] < '0' || format[k] > '9') digits = false;
-                    else n = n * 10 + static_cast<size_t>(format[k] - '0');
+                    if (format[k] < '0' || format[k] > '9')
+                        digits = false;
+                    else
+                        n = n * 10 + static_cast<size_t>(format[k] - '0');
                 }
                 if (digits && n < args.size()) {
                     out += *(args.begin() + n);

@@ -10,7 +10,9 @@
 
 namespace ads {
 
-void AdExtensions::MethodCall(std::source_location where) { MethodCall("", where); }
+void AdExtensions::MethodCall(std::source_location where) {
+    MethodCall("", where);
+}
 
 void AdExtensions::MethodCall(std::string_view value, std::source_location where) {
     std::string file = std::filesystem::path(where.file_name()).filename().string();
@@ -29,8 +31,8 @@ std::string AdExtensions::ColorToUInt(platform::Color color) {
 
 platform::Color AdExtensions::ColorCodeToColor(std::uint32_t code) {
     return {static_cast<float>((code >> 16) & 0xFF) / 255.0f,
-            static_cast<float>((code >> 8) & 0xFF) / 255.0f, static_cast<float>(code & 0xFF) / 255.0f,
-            1.0f};
+            static_cast<float>((code >> 8) & 0xFF) / 255.0f,
+            static_cast<float>(code & 0xFF) / 255.0f, 1.0f};
 }
 
 bool AdExtensions::MultipleContains(std::string_view text,
@@ -112,7 +114,8 @@ std::optional<int> AdExtensions::GetCode(std::span<const std::uint8_t> b) {
     int sjis = 0, euc = 0, utf8 = 0;
     for (size_t i = 0; i + 1 < len; ++i) {
         std::uint8_t b1 = b[i], b2 = b[i + 1];
-        if ((in(b1, 0x81, 0x9F) || in(b1, 0xE0, 0xFC)) && (in(b2, 0x40, 0x7E) || in(b2, 0x80, 0xFC))) {
+        if ((in(b1, 0x81, 0x9F) || in(b1, 0xE0, 0xFC)) &&
+            (in(b2, 0x40, 0x7E) || in(b2, 0x80, 0xFC))) {
             sjis += 2;
             ++i;
         }

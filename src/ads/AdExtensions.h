@@ -42,9 +42,10 @@ public:
                            std::source_location where = std::source_location::current());
 
     template <class T>
-        requires std::is_enum_v<T> || std::integral<T>
+    requires std::is_enum_v<T> || std::integral<T>
     static bool HasFlag(T a, T flag) {
-        using U = std::conditional_t<std::is_enum_v<T>, std::underlying_type<T>, std::type_identity<T>>;
+        using U =
+            std::conditional_t<std::is_enum_v<T>, std::underlying_type<T>, std::type_identity<T>>;
         return (static_cast<long long>(static_cast<typename U::type>(a)) &
                 static_cast<long long>(static_cast<typename U::type>(flag))) != 0;
     }
@@ -54,7 +55,8 @@ public:
     // Red from bits 16-23, green 8-15, blue 0-7; alpha 1.
     static platform::Color ColorCodeToColor(std::uint32_t code);
 
-    static bool MultipleContains(std::string_view text, std::initializer_list<std::string_view> str);
+    static bool MultipleContains(std::string_view text,
+                                 std::initializer_list<std::string_view> str);
 
     // Runs `action`; whatever it throws is thrown again as AdException("Ad Exception") with the
     // cause as its inner exception. `finallyaction`, when given, runs in every case.

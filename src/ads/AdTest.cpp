@@ -13,7 +13,9 @@ ESCAPE_REGISTER_COMPONENT(AdTest, platform::Component) {
     type.Field("progressbar", &AdTest::progressbar);
 }
 
-void AdTest::Start() { StartRoutine(Run(), "AdTest"); }
+void AdTest::Start() {
+    StartRoutine(Run(), "AdTest");
+}
 
 void AdTest::Show(const char* text) {
     if (rate) rate->SetText(text);

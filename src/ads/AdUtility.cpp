@@ -5,9 +5,13 @@
 
 namespace ads {
 
-bool AdUtility::IsAd() { return ActData::GetString("adenable") == "adon"; }
+bool AdUtility::IsAd() {
+    return ActData::GetString("adenable") == "adon";
+}
 
-std::int32_t AdUtility::ActAdRate() { return ActData::GetInt("actadrate"); }
+std::int32_t AdUtility::ActAdRate() {
+    return ActData::GetInt("actadrate");
+}
 
 bool AdUtility::IsJapan() {
     return platform::DeviceInfo::IsJapanese() || ActData::GetString("worldisad") == "off";

@@ -13,7 +13,8 @@ namespace {
 constexpr std::array<std::pair<BannerAnchor::Type, const char*>, 2> TYPE_NAMES{
     {{BannerAnchor::Type::Sprite2D, "Sprite2D"}, {BannerAnchor::Type::UILayer, "UILayer"}}};
 constexpr std::array<std::pair<BannerAnchor::Point, const char*>, 2> POINT_NAMES{
-    {{BannerAnchor::Point::TopCenter, "TopCenter"}, {BannerAnchor::Point::BottomCenter, "BottomCenter"}}};
+    {{BannerAnchor::Point::TopCenter, "TopCenter"},
+     {BannerAnchor::Point::BottomCenter, "BottomCenter"}}};
 constexpr float SCREEN_H = static_cast<float>(platform::Engine::SCREEN_HEIGHT);
 }  // namespace
 
@@ -49,7 +50,8 @@ platform::Routine BannerAnchor::FollowEveryFrame() {
 void BannerAnchor::Init() {
     float ratio = storage::Prefs::Get(storage::PrefKeys::WEB_DPI_RATIO);
     float height = ratio <= 0.5f ? 100.0f : ratio * 50.0f;
-    banner_point = {0, height + static_cast<float>(storage::Prefs::Get(storage::PrefKeys::TOOL_POS)), 0};
+    banner_point = {
+        0, height + static_cast<float>(storage::Prefs::Get(storage::PrefKeys::TOOL_POS)), 0};
 }
 
 void BannerAnchor::UpdatePosition() {

@@ -13,8 +13,14 @@ constexpr std::array<std::pair<DATA_TYPE, const char*>, 2> DATA_NAMES{
     {{DATA_TYPE::APPLI, "APPLI"}, {DATA_TYPE::GAME, "GAME"}}};
 }  // namespace
 
-std::span<const std::pair<DEVICE_TYPE, const char*>> EnumNames(DEVICE_TYPE) { return DEVICE_NAMES; }
-std::span<const std::pair<LOAD_TYPE, const char*>> EnumNames(LOAD_TYPE) { return LOAD_NAMES; }
-std::span<const std::pair<DATA_TYPE, const char*>> EnumNames(DATA_TYPE) { return DATA_NAMES; }
+std::span<const std::pair<DEVICE_TYPE, const char*>> EnumNames(DEVICE_TYPE) {
+    return DEVICE_NAMES;
+}
+std::span<const std::pair<LOAD_TYPE, const char*>> EnumNames(LOAD_TYPE) {
+    return LOAD_NAMES;
+}
+std::span<const std::pair<DATA_TYPE, const char*>> EnumNames(DATA_TYPE) {
+    return DATA_NAMES;
+}
 
 }  // namespace ads

@@ -25,7 +25,8 @@ void JishaAds::Start() {
     }
     Log::Info("自社広告を出す");
     platform::GameObject* parent = GetEngine().Find(UI_PARENT);
-    if (!parent) Log::Warn(std::string("JishaAds: no ") + UI_PARENT + "; the page goes to the scene root");
+    if (!parent)
+        Log::Warn(std::string("JishaAds: no ") + UI_PARENT + "; the page goes to the scene root");
     platform::GameObject* view = ReadyMade::Create(VIEW_NAME, parent);
     if (!view || !view->GetComponent<JishaAdsView>()) {
         is_Check_load = true;  // no page: start-up must not wait for one

@@ -38,8 +38,8 @@ void JishaAdsView::Start() {
     }
     if (auto* frame = webobject->GetComponent<platform::UIWidget>()) jishaadsview->SetFrame(*frame);
     jishaadsview->Load(PageUrl());
-    finished_id_ = jishaadsview->OnPageFinished.Add(
-        [this](platform::WebView& view, int, const std::string&) {
+    finished_id_ =
+        jishaadsview->OnPageFinished.Add([this](platform::WebView& view, int, const std::string&) {
             Log::Info("HTMLロード正常終了");
             view.OnPageFinished.Remove(finished_id_);
             finished_id_ = 0;
@@ -61,7 +61,8 @@ void JishaAdsView::Update() {
     if (addTime < TimeoutSec) return;
     isadtime = true;
     platform::GameObject* button = game_object()->FindPath("bg/Button");
-    if (auto* b = button ? button->GetComponent<platform::UIButton>() : nullptr) b->is_enabled = true;
+    if (auto* b = button ? button->GetComponent<platform::UIButton>() : nullptr)
+        b->is_enabled = true;
     Log::Info("webview　クローズボタン有効化します。");
 }
 

@@ -19,8 +19,8 @@ namespace ads {
 class JishaAdsView : public platform::Component {
     ESCAPE_COMPONENT(JishaAdsView)
 public:
-    platform::GameObject* webobject = nullptr;   // holds the web view and its frame widget
-    platform::WebView* jishaadsview = nullptr;   // taken from webobject when the view starts
+    platform::GameObject* webobject = nullptr;  // holds the web view and its frame widget
+    platform::WebView* jishaadsview = nullptr;  // taken from webobject when the view starts
     bool is_load_Complete = false;
     bool isadtime = false;
     float addTime = 0;

@@ -11,9 +11,9 @@ constexpr std::array<const char*, 5> POINT_NAMES{"TOP_CENTER", "TOP_CENTER_HALF"
                                                  "BOTTOM_CENTER_HALF", "BOTTOM_CENTER"};
 constexpr std::array<const char*, 4> SIZE_NAMES{"SIZE_320x50", "SIZE_320x100", "SIZE_300x100",
                                                 "SIZE_300x250"};
-constexpr std::array<const char*, 12> TYPE_NAMES{
-    "Normal", "UpScreen", "Other1", "Other2", "Other3", "Other4",
-    "Other5", "Other6",   "Other7", "Other8", "Other9", "Other10"};
+constexpr std::array<const char*, 12> TYPE_NAMES{"Normal", "UpScreen", "Other1", "Other2",
+                                                 "Other3", "Other4",   "Other5", "Other6",
+                                                 "Other7", "Other8",   "Other9", "Other10"};
 
 // A member written as its number or its name.
 template <class E, std::size_t N>
@@ -34,7 +34,8 @@ E ReadMember(const nlohmann::json& j, const char* field, const std::array<const 
 void ReadList(const nlohmann::json& j, const char* field,
               std::vector<WebViewData::BannerData>& out) {
     out.clear();
-    if (auto it = j.find(field); it != j.end()) out = it->get<std::vector<WebViewData::BannerData>>();
+    if (auto it = j.find(field); it != j.end())
+        out = it->get<std::vector<WebViewData::BannerData>>();
 }
 
 }  // namespace

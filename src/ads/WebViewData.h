@@ -21,7 +21,16 @@ enum class BannerSize { SIZE_320x50 = 0, SIZE_320x100 = 1, SIZE_300x100 = 2, SIZ
 enum class BannerType {
     Normal = 0,
     UpScreen = 1,
-    Other1, Other2, Other3, Other4, Other5, Other6, Other7, Other8, Other9, Other10
+    Other1,
+    Other2,
+    Other3,
+    Other4,
+    Other5,
+    Other6,
+    Other7,
+    Other8,
+    Other9,
+    Other10
 };
 // Banner areas as flags.
 enum class AdBannerPoint { NONE = 0, TOP = 1, BOTTOM = 2, ALL = 3, UP_BOTTOM = 4 };

@@ -64,9 +64,17 @@ void AppendUtf8(std::string& out, std::uint32_t cp) {
 // The common named entities and numeric references; anything else is kept as written.
 std::string DecodeEntities(std::string_view s) {
     static const std::pair<std::string_view, std::string_view> NAMED[] = {
-        {"amp", "&"},     {"lt", "<"},      {"gt", ">"},        {"quot", "\""},
-        {"apos", "'"},    {"nbsp", " "},    {"middot", "\xC2\xB7"}, {"copy", "\xC2\xA9"},
-        {"hellip", "\xE2\x80\xA6"}, {"ndash", "\xE2\x80\x93"}, {"mdash", "\xE2\x80\x94"}};
+        {"amp", "&"},
+        {"lt", "<"},
+        {"gt", ">"},
+        {"quot", "\""},
+        {"apos", "'"},
+        {"nbsp", " "},
+        {"middot", "\xC2\xB7"},
+        {"copy", "\xC2\xA9"},
+        {"hellip", "\xE2\x80\xA6"},
+        {"ndash", "\xE2\x80\x93"},
+        {"mdash", "\xE2\x80\x94"}};
     std::string out;
     for (size_t i = 0; i < s.size(); ++i) {
         if (s[i] != '&') {
@@ -86,10 +94,10 @@ std::string DecodeEntities(std::string_view s) {
             std::uint32_t cp = 0;
             bool ok = !digits.empty();
             for (char c : digits) {
-                int d = (c >= '0' && c <= '9')             ? c - '0'
-                        : hex && (c >= 'a' && c <= 'f')     ? c - 'a' + 10
-                        : hex && (c >= 'A' && c <= 'F')     ? c - 'A' + 10
-                                                            : -1;
+                int d = (c >= '0' && c <= '9')          ? c - '0'
+                        : hex && (c >= 'a' && c <= 'f') ? c - 'a' + 10
+                        : hex && (c >= 'A' && c <= 'F') ? c - 'A' + 10
+                                                        : -1;
                 if (d < 0 || cp > 0x10FFFF) {
                     ok = false;
                     break;
@@ -136,8 +144,7 @@ GameObject* MakeChild(Scene& scene, const char* name, GameObject* parent) {
     return o;
 }
 
-UILabel* MakeLabel(Scene& scene, const char* name, GameObject* parent, int font_size,
-                   Color color) {
+UILabel* MakeLabel(Scene& scene, const char* name, GameObject* parent, int font_size, Color color) {
     GameObject* o = MakeChild(scene, name, parent);
     auto* label = o->AddComponent<UILabel>();
     label->font_size = font_size;
@@ -149,11 +156,17 @@ UILabel* MakeLabel(Scene& scene, const char* name, GameObject* parent, int font_
 
 }  // namespace
 
-WebView::~WebView() { Release(); }
+WebView::~WebView() {
+    Release();
+}
 
-void WebView::Awake() { engine_ = &GetEngine(); }
+void WebView::Awake() {
+    engine_ = &GetEngine();
+}
 
-void WebView::OnDestroy() { Release(); }
+void WebView::OnDestroy() {
+    Release();
+}
 
 void WebView::Release() {
     request_.reset();
@@ -220,7 +233,8 @@ void WebView::SetFrame(const UIWidget& widget) {
     Mat4 world = widget.game_object()->WorldMatrix();
     Vec3 a = world.TransformPoint({-widget.width / 2, -widget.height / 2, 0});
     Vec3 b = world.TransformPoint({widget.width / 2, widget.height / 2, 0});
-    SetFrame(Rect{std::min(a.x, b.x), std::min(a.y, b.y), std::abs(b.x - a.x), std::abs(b.y - a.y)});
+    SetFrame(
+        Rect{std::min(a.x, b.x), std::min(a.y, b.y), std::abs(b.x - a.x), std::abs(b.y - a.y)});
 }
 
 void WebView::SetFrame(Rect ui_rect) {
@@ -280,7 +294,9 @@ bool WebView::RequestClose() {
     return close;
 }
 
-bool WebView::OpenExternally() { return OpenInBrowser(url_); }
+bool WebView::OpenExternally() {
+    return OpenInBrowser(url_);
+}
 
 void WebView::Tick(double real_delta) {
     ReapChildren();
@@ -333,7 +349,8 @@ bool WebView::IsOpenableUrl(std::string_view url) {
         rest = 7;
     else
         return false;
-    if (rest >= url.size() || url[rest] == '/' || url[rest] == '?' || url[rest] == '#') return false;
+    if (rest >= url.size() || url[rest] == '/' || url[rest] == '?' || url[rest] == '#')
+        return false;
     for (unsigned char c : url)
         if (c <= 0x20 || c == 0x7F) return false;
     return true;

@@ -43,7 +43,9 @@ public:
             listeners_.emplace_back(next_, std::move(fn));
             return next_++;
         }
-        void Remove(int id) { std::erase_if(listeners_, [id](auto& l) { return l.first == id; }); }
+        void Remove(int id) {
+            std::erase_if(listeners_, [id](auto& l) { return l.first == id; });
+        }
         size_t Count() const { return listeners_.size(); }
         void Invoke(Args... args) const {
             auto copy = listeners_;
@@ -59,9 +61,9 @@ public:
     bool open_links_externally = false;  // a tap on the page opens it in the system browser
     int panel_depth = 1000;              // UIPanel depth of the panel (above the game's UI)
 
-    Notification<WebView&, const std::string&> OnPageStarted;                  // url
-    Notification<WebView&, int, const std::string&> OnPageFinished;            // status, url
-    Notification<WebView&, int, const std::string&> OnPageErrorReceived;       // code, message
+    Notification<WebView&, const std::string&> OnPageStarted;             // url
+    Notification<WebView&, int, const std::string&> OnPageFinished;       // status, url
+    Notification<WebView&, int, const std::string&> OnPageErrorReceived;  // code, message
     // Asked by RequestClose(); any listener answering false keeps the page open.
     Notification<WebView&, bool&> OnShouldClose;
 

@@ -62,7 +62,9 @@ protected:
 
     fs::path Copy(const std::string& name) { return DataDir() / "cache" / (name + ".json"); }
     size_t Downloads() { return server_->Requests("json").size(); }
-    void ServerVersion(int v) { ASSERT_TRUE(server_->SetContent("adcheck.txt", std::to_string(v))); }
+    void ServerVersion(int v) {
+        ASSERT_TRUE(server_->SetContent("adcheck.txt", std::to_string(v)));
+    }
 
     static inline DevServer* server_ = nullptr;
 };
@@ -155,9 +157,9 @@ struct Fault {
     const char* endpoint;
     const char* mode;
     const char* extra;
-    int downloads;       // json requests of the faulty run
-    bool list_refused;   // JsonCheck::IsError afterwards
-    bool updated;        // the files were downloaded over the copies
+    int downloads;      // json requests of the faulty run
+    bool list_refused;  // JsonCheck::IsError afterwards
+    bool updated;       // the files were downloaded over the copies
 };
 
 class AdConfigFaultTest : public AdConfigCacheTest, public ::testing::WithParamInterface<Fault> {};
@@ -210,9 +212,9 @@ TEST_F(AdConfigCacheTest, OneFailedDownloadKeepsItsCopyAndTheOthersGoOn) {
 
 TEST_F(AdConfigCacheTest, ListThatIsNotNamesIsRefusedAndNothingLeavesTheCacheFolder) {
     // A server error page, and names that would point outside the cache folder.
-    for (std::string body : {std::string("<br />\n<b>Warning</b>: in <b>/var/www/x.php</b>"),
-                             std::string("webviewdata,../../escape"),
-                             std::string("webviewdata,/tmp/evil")}) {
+    for (std::string body :
+         {std::string("<br />\n<b>Warning</b>: in <b>/var/www/x.php</b>"),
+          std::string("webviewdata,../../escape"), std::string("webviewdata,/tmp/evil")}) {
         SCOPED_TRACE(body);
         ASSERT_TRUE(server_->SetContent("jsoncheck.txt", body));
         NewRun();
@@ -233,7 +235,8 @@ TEST_F(AdConfigCacheTest, ListThatIsNotNamesIsRefusedAndNothingLeavesTheCacheFol
         if (e.is_regular_file() && e.path().extension() == ".json")
             written.push_back(fs::relative(e.path(), DataDir()).string());
     std::sort(written.begin(), written.end());
-    EXPECT_EQ(written, (std::vector<std::string>{"cache/bannertagdata.json", "cache/webviewdata.json"}));
+    EXPECT_EQ(written,
+              (std::vector<std::string>{"cache/bannertagdata.json", "cache/webviewdata.json"}));
 }
 
 TEST_F(AdConfigCacheTest, AnswersOverTheSizeCapAreRefused) {
@@ -251,10 +254,18 @@ TEST(AdConfigNames, OnlyPlainNamesGetAWorkingCopy) {
     struct Case {
         const char* name;
         bool plain;
-    } cases[] = {{"webviewdata", true}, {"banner-tag_data.v2", true}, {"", false},
-                 {"..", false},         {"../x", false},              {"a/b", false},
-                 {"/etc/passwd", false}, {".hidden", false},          {"a b", false},
-                 {"a\r", false},        {"a%2F..", false},            {"名前", false}};
+    } cases[] = {{"webviewdata", true},
+                 {"banner-tag_data.v2", true},
+                 {"", false},
+                 {"..", false},
+                 {"../x", false},
+                 {"a/b", false},
+                 {"/etc/passwd", false},
+                 {".hidden", false},
+                 {"a b", false},
+                 {"a\r", false},
+                 {"a%2F..", false},
+                 {"名前", false}};
     for (const auto& c : cases) {
         EXPECT_EQ(AdDataUtility::IsPlainName(c.name), c.plain) << c.name;
         EXPECT_EQ(AdDataUtility::CachePath(c.name).has_value(), c.plain) << c.name;

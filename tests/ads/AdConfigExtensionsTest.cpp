@@ -16,7 +16,9 @@ namespace {
 
 using ads::AdExtensions;
 
-std::vector<std::uint8_t> Bytes(std::string_view s) { return {s.begin(), s.end()}; }
+std::vector<std::uint8_t> Bytes(std::string_view s) {
+    return {s.begin(), s.end()};
+}
 
 TEST(AdConfigExtensions, ColourTexts) {
     EXPECT_EQ(AdExtensions::ColorToUInt({1, 0.5f, 0, 0.2f}), "#FF7F00");
@@ -38,7 +40,8 @@ TEST(AdConfigExtensions, FlagsTextsAndTitleCase) {
     EXPECT_TRUE(AdExtensions::MultipleContains("banner_top_1", {"rect", "top"}));
     EXPECT_FALSE(AdExtensions::MultipleContains("banner", {"rect", "top"}));
     EXPECT_EQ(AdExtensions::StringBuild("a", 1, '-', 2.5), "a1-2.5");
-    EXPECT_EQ(AdExtensions::ToTitleCase("the quick BROWN fox's tail"), "The Quick BROWN Fox's Tail");
+    EXPECT_EQ(AdExtensions::ToTitleCase("the quick BROWN fox's tail"),
+              "The Quick BROWN Fox's Tail");
     EXPECT_EQ(AdExtensions::ToTitleCase("mIxEd-case 2nd"), "Mixed-Case 2Nd");
 }
 
@@ -52,19 +55,20 @@ TEST(AdConfigExtensions, EncodingGuess) {
         {"utf16", std::string("a\0b\0", 4), AdExtensions::UTF16},
         {"binary", std::string("\x01\x02\x03", 3), std::nullopt},
         {"jis", "\x1B$B$\"\x1B(B", AdExtensions::ISO2022JP},
-        {"utf8", "\xE8\x84\xB1\xE5\x87\xBA\xE3\x82\xB2\xE3\x83\xBC\xE3\x83\xA0", AdExtensions::UTF8},
+        {"utf8", "\xE8\x84\xB1\xE5\x87\xBA\xE3\x82\xB2\xE3\x83\xBC\xE3\x83\xA0",
+         AdExtensions::UTF8},
         {"shift_jis", "\x92\x45\x8F\x6F\x83\x51\x81\x5B\x83\x80", AdExtensions::SHIFT_JIS},
         {"euc", "\xC3\xA6\xBD\xD0\xA5\xB2\xA1\xBC\xA5\xE0", AdExtensions::EUCJP},
         {"tie", "\x80", std::nullopt},
     };
-    for (const auto& c : cases)
-        EXPECT_EQ(AdExtensions::GetCode(Bytes(c.bytes)), c.code) << c.name;
+    for (const auto& c : cases) EXPECT_EQ(AdExtensions::GetCode(Bytes(c.bytes)), c.code) << c.name;
 }
 
 TEST(AdConfigExtensions, ExceptionCheckWrapsTheCauseAndAlwaysRunsFinally) {
     int finals = 0;
     try {
-        AdExtensions::ExceptionCheck([] { throw std::out_of_range("no such unit"); }, [&] { ++finals; });
+        AdExtensions::ExceptionCheck([] { throw std::out_of_range("no such unit"); },
+                                     [&] { ++finals; });
         ADD_FAILURE() << "nothing thrown";
     } catch (const ads::AdException& e) {
         EXPECT_STREQ(e.what(), "Ad Exception");
@@ -77,7 +81,8 @@ TEST(AdConfigExtensions, ExceptionCheckWrapsTheCauseAndAlwaysRunsFinally) {
 
 TEST(AdConfigExtensions, AdLogIsSilentUntilSwitchedOn) {
     std::vector<std::string> lines;
-    int id = platform::Log::AddListener([&](platform::LogLevel, std::string_view l) { lines.emplace_back(l); });
+    int id = platform::Log::AddListener(
+        [&](platform::LogLevel, std::string_view l) { lines.emplace_back(l); });
     ads::AdDebug::LogFormat("unit {0} of {1}", 2, "three");
     AdExtensions::MethodCall("here");
     EXPECT_TRUE(lines.empty());
@@ -87,7 +92,8 @@ TEST(AdConfigExtensions, AdLogIsSilentUntilSwitchedOn) {
     ads::AdDebug::isad = false;
     platform::Log::RemoveListener(id);
     ASSERT_EQ(lines.size(), 2u);
-    EXPECT_EQ(lines[0], std::string(ads::AdDebug::HEADER) + "\nunit 2 of three {2} {x}\n" + ads::AdDebug::FOOTER);
+    EXPECT_EQ(lines[0], std::string(ads::AdDebug::HEADER) + "\nunit 2 of three {2} {x}\n" +
+                            ads::AdDebug::FOOTER);
     EXPECT_NE(lines[1].find("AdConfigExtensionsTest.cpp:here("), std::string::npos) << lines[1];
 }
 

@@ -13,8 +13,8 @@ using ads::ActData;
 using ads::ActDataAsset;
 using ads::ActDataUtility;
 using ads::AdUtility;
-using ads::DEVICE_TYPE;
 using ads::Data;
+using ads::DEVICE_TYPE;
 
 class AdConfigTableTest : public ::testing::Test {
 protected:
@@ -55,9 +55,10 @@ TEST_F(AdConfigTableTest, AdSwitchIsOnOnlyForAdon) {
 }
 
 TEST_F(AdConfigTableTest, ConversionsGiveTheZeroValueForWhatDoesNotParse) {
-    Table({Data("i", "42"), Data("ibad", "12abc"), Data("ineg", " -7 "), Data("ihuge", "99999999999"),
-           Data("f", "2.5"), Data("fbad", "1.5x"), Data("fhex", "0x10"), Data("finf", "inf"),
-           Data("b", "True"), Data("bno", "yes"), Data("s", "text value")});
+    Table({Data("i", "42"), Data("ibad", "12abc"), Data("ineg", " -7 "),
+           Data("ihuge", "99999999999"), Data("f", "2.5"), Data("fbad", "1.5x"),
+           Data("fhex", "0x10"), Data("finf", "inf"), Data("b", "True"), Data("bno", "yes"),
+           Data("s", "text value")});
     EXPECT_EQ(ActData::GetInt("i"), 42);
     EXPECT_EQ(ActData::GetInt("ibad"), 0);
     EXPECT_EQ(ActData::GetInt("ineg"), -7);
@@ -119,7 +120,8 @@ TEST_F(AdConfigTableTest, AssetParseRefusesWhatIsNotATable) {
     } cases[] = {
         {R"({"datas": []})", true},
         {R"({"datas": [{"key": "a", "value": "1", "devicetype": "IOS", "loadtype": "OFF",
-                        "datatype": "GAME", "isdelete": true}]})", true},
+                        "datatype": "GAME", "isdelete": true}]})",
+         true},
         {R"({"datas": [{"key": "a", "value": "1", "devicetype": 2}]})", true},
         {R"({"datas": [{"key": "a", "value": 1}]})", false},
         {R"({"datas": [{"key": "a"}]})", false},

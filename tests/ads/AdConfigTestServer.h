@@ -99,18 +99,22 @@ public:
             error_ = bin.string() + " is missing: build the target escape-devserver";
             return;
         }
-        std::vector<std::string> args = {bin.string(), "--http-port", "0", "--quiet",
-                                          "--data", (source / "tools/devserver/content").string(),
-                                          "--port-file", (dir / "ports.json").string()};
+        std::vector<std::string> args = {
+            bin.string(),  "--http-port",
+            "0",           "--quiet",
+            "--data",      (source / "tools/devserver/content").string(),
+            "--port-file", (dir / "ports.json").string()};
         if (https) {
             cert_dir_ = dir / "cert";
-            if (RunProgram({"bash", (source / "scripts/make-dev-cert.sh").string(), cert_dir_.string()},
-                           dir / "cert.log") != 0) {
+            if (RunProgram(
+                    {"bash", (source / "scripts/make-dev-cert.sh").string(), cert_dir_.string()},
+                    dir / "cert.log") != 0) {
                 error_ = "scripts/make-dev-cert.sh failed: " + ReadFile(dir / "cert.log");
                 return;
             }
-            args.insert(args.end(), {"--https-port", "auto", "--cert", (cert_dir_ / "server.crt").string(),
-                                     "--key", (cert_dir_ / "server.key").string()});
+            args.insert(args.end(),
+                        {"--https-port", "auto", "--cert", (cert_dir_ / "server.crt").string(),
+                         "--key", (cert_dir_ / "server.key").string()});
         } else {
             args.insert(args.end(), {"--https-port", "0"});
         }
@@ -120,7 +124,8 @@ public:
         fs::path log = dir / "devserver.log";
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, 1, log.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
+        posix_spawn_file_actions_addopen(&actions, 1, log.c_str(), O_WRONLY | O_CREAT | O_APPEND,
+                                         0644);
         posix_spawn_file_actions_adddup2(&actions, 1, 2);
         int rc = posix_spawn(&pid_, bin.c_str(), &actions, nullptr, argv.data(), environ);
         posix_spawn_file_actions_destroy(&actions);

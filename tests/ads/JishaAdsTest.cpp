@@ -86,7 +86,8 @@ TEST_F(JishaAdsTest, PageIsCreatedUnderTheUiAndTheFlagWaitsForItsLoad) {
     auto requests = server_->Requests("qorads");
     ASSERT_EQ(requests.size(), 1u);
     EXPECT_EQ(requests[0]["scheme"], "https");
-    EXPECT_EQ(requests[0]["target"], "/app/qorads.php?appid=com.quillon.test&version=1.0.0&os=Android");
+    EXPECT_EQ(requests[0]["target"],
+              "/app/qorads.php?appid=com.quillon.test&version=1.0.0&os=Android");
     auto* web = View()->FindChild("webobject")->GetComponent<platform::WebView>();
     EXPECT_EQ(web->Title(), "More escapes");
     EXPECT_TRUE(web->IsShown());

@@ -3,13 +3,13 @@
 #include <gtest/gtest.h>
 
 #include "AdConfigTestServer.h"
+#include "ads/MyWebview.h"
 #include "platform/StringUtil.h"
 #include "platform/UIButton.h"
 #include "platform/UILabel.h"
 #include "platform/UIPanel.h"
 #include "platform/UISprite.h"
 #include "platform/WebView.h"
-#include "ads/MyWebview.h"
 
 namespace {
 
@@ -37,7 +37,8 @@ protected:
         ASSERT_TRUE(server_->Ok()) << server_->Error();
         Load(SCENE);
         view = Obj("Web")->GetComponent<WebView>();
-        view->OnPageStarted.Add([this](WebView&, const std::string& url) { events.push_back("started " + url); });
+        view->OnPageStarted.Add(
+            [this](WebView&, const std::string& url) { events.push_back("started " + url); });
         view->OnPageFinished.Add([this](WebView&, int code, const std::string&) {
             events.push_back("finished " + std::to_string(code));
         });
@@ -52,7 +53,10 @@ protected:
         return RunUntil([this] { return !view->IsLoading(); }) && (Frames(2), true);
     }
     std::string Label(const char* name) {
-        return view->Panel()->FindPath(std::string("Page/") + name)->GetComponent<platform::UILabel>()->text;
+        return view->Panel()
+            ->FindPath(std::string("Page/") + name)
+            ->GetComponent<platform::UILabel>()
+            ->text;
     }
 
     static inline DevServer* server_ = nullptr;
@@ -75,7 +79,8 @@ TEST_F(WebViewTest, FailuresReportErrorsWithTheirCode) {
         std::string url;
         std::vector<std::string> events;
     } cases[] = {
-        {server_->HttpRoot() + "no/such/page", {"started " + server_->HttpRoot() + "no/such/page", "error 404"}},
+        {server_->HttpRoot() + "no/such/page",
+         {"started " + server_->HttpRoot() + "no/such/page", "error 404"}},
         {"http://127.0.0.1:1/", {"started http://127.0.0.1:1/", "error -1"}},
         {"file:///etc/passwd", {"error -1"}},
         {"javascript:alert(1)", {"error -1"}},
@@ -167,8 +172,8 @@ public:
     BrowserProgram() {
         script_ = dir_.Path() / "browser.sh";
         out_ = dir_.Path() / "argv.txt";
-        WriteFile(script_, "#!/bin/sh\nprintf '%s\\n' \"$#\" \"$1\" > '" + out_.string() + ".part'\nmv '" +
-                               out_.string() + ".part' '" + out_.string() + "'\n");
+        WriteFile(script_, "#!/bin/sh\nprintf '%s\\n' \"$#\" \"$1\" > '" + out_.string() +
+                               ".part'\nmv '" + out_.string() + ".part' '" + out_.string() + "'\n");
         fs::permissions(script_, fs::perms::owner_all);
     }
     std::string Path() const { return script_.string(); }
@@ -196,12 +201,18 @@ TEST_F(WebViewTest, OnlyHttpAndHttpsAddressesReachTheBrowser) {
     struct Case {
         const char* url;
         bool ok;
-    } cases[] = {{"http://example.test/", true},   {"HTTPS://Example.test/x?y#z", true},
-                 {"https://127.0.0.1:8932/a", true}, {"ftp://example.test/", false},
-                 {"file:///etc/passwd", false},     {"javascript:alert(1)", false},
-                 {"--help", false},                 {"http://", false},
-                 {"https:///path", false},          {"http://a b/", false},
-                 {"http://a/\nb", false},           {"", false},
+    } cases[] = {{"http://example.test/", true},
+                 {"HTTPS://Example.test/x?y#z", true},
+                 {"https://127.0.0.1:8932/a", true},
+                 {"ftp://example.test/", false},
+                 {"file:///etc/passwd", false},
+                 {"javascript:alert(1)", false},
+                 {"--help", false},
+                 {"http://", false},
+                 {"https:///path", false},
+                 {"http://a b/", false},
+                 {"http://a/\nb", false},
+                 {"", false},
                  {"mailto:a@b.test", false}};
     BrowserProgram browser;
     platform::Config::App().Set("webview.browser", browser.Path());
@@ -235,7 +246,8 @@ TEST_F(WebViewTest, MyWebviewLoadsItsAddressAndMayAlwaysClose) {
     Load(R"SCN(
 node "Other" layer=ui { WebView  UISprite width=300 height=300 }
 node "Holder" { MyWebview webview=@Other }
-)SCN", "Plain");
+)SCN",
+         "Plain");
     auto* my = Obj("Holder")->GetComponent<ads::MyWebview>();
     auto* other = Obj("Other")->GetComponent<WebView>();
     bool vetoed = false;
@@ -259,13 +271,16 @@ TEST(WebViewTitle, FirstTitleDecodedAndCollapsed) {
         {"<html><head><title>More escapes</title></head>", "More escapes"},
         {"<TITLE lang=\"en\">\n  Rock &amp; Roll\t&lt;3  </TITLE>", "Rock & Roll <3"},
         {"<title>&#x41;&#66;&middot;&bogus;</title>", "AB\xC2\xB7&bogus;"},
-        {"<title>\xE8\x84\xB1\xE5\x87\xBA</title><title>second</title>", "\xE8\x84\xB1\xE5\x87\xBA"},
+        {"<title>\xE8\x84\xB1\xE5\x87\xBA</title><title>second</title>",
+         "\xE8\x84\xB1\xE5\x87\xBA"},
         {"<titles>no</titles>", ""},
         {"<title>never closed", ""},
         {"no title at all", ""},
     };
     for (const auto& c : cases) EXPECT_EQ(WebView::ExtractTitle(c.html), c.title) << c.html;
-    EXPECT_EQ(platform::Utf8Length(WebView::ExtractTitle("<title>" + std::string(500, 'x') + "</title>")), 200u);
+    EXPECT_EQ(
+        platform::Utf8Length(WebView::ExtractTitle("<title>" + std::string(500, 'x') + "</title>")),
+        200u);
 }
 
 }  // namespace
