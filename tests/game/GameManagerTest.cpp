@@ -13,6 +13,7 @@
 #include "game/framework/UI_Text.h"
 #include "game/framework/UI_Toolbar.h"
 #include "game/framework/UpscreenManager.h"
+#include "game/stages/Manager00.h"
 #include "platform/AdNetwork.h"
 #include "platform/AudioKit.h"
 #include "platform/BoxCollider2D.h"
@@ -387,4 +388,41 @@ TEST_F(GameManagerTest, StageGatingAtStartHidesAndShowsTheSharedObjects) {
         EXPECT_EQ(Obj("World/L0/BigStone")->ActiveSelf(), r.bigstone_shown) << r.scene;
         EXPECT_EQ(Obj("Upscreen/Common/Sc01_Book/Hole")->ActiveSelf(), !r.ship_hidden) << r.scene;
     }
+}
+
+// --- The test stage ---------------------------------------------------------------------------
+
+TEST_F(GameManagerTest, TestStageStartsBlackWithItsBarsTransparentThenFadesThemIn) {
+    LoadSceneFileAs("Stage00.scene", "Stage00");
+    Step();
+    auto* gm = GameManager::Instance();
+    auto alpha = [](GameObject* o) { return o->GetComponent<platform::UISprite>()->Alpha(); };
+    EXPECT_EQ(gm->stage_num, 0);
+    EXPECT_FLOAT_EQ(alpha(gm->ui->top_fade->game_object()), 1);
+    EXPECT_FLOAT_EQ(alpha(gm->ui->tool->top.obj), 0);
+    EXPECT_FLOAT_EQ(alpha(gm->ui->tool->bottom.obj), 0);
+    StepSeconds(5);
+    EXPECT_FLOAT_EQ(alpha(gm->ui->top_fade->game_object()), 0);
+    EXPECT_FLOAT_EQ(alpha(gm->ui->tool->top.obj), 1);
+    EXPECT_TRUE(gm->ui->tool->move.btn_left->ActiveInHierarchy());
+    EXPECT_FALSE(gm->screen->blocker->ActiveSelf());
+}
+
+TEST_F(GameManagerTest, TestStageUseWithNothingSelectedKeepsTheInventory) {
+    LoadSceneFileAs("Stage00.scene", "Stage00");
+    StepSeconds(5);
+    auto* gm = dynamic_cast<game::Manager00*>(GameManager::Instance());
+    ASSERT_NE(gm, nullptr);
+    gm->GetTest();
+    EXPECT_EQ(gm->item->item_state, "item_dummy_01_use");
+    EXPECT_EQ(gm->text_pointer, 4);
+    gm->item->ChangeItemState(0, "none");
+    gm->UseTest();
+    EXPECT_EQ(gm->text_pointer, 0);
+    EXPECT_TRUE(gm->item->ItemHaving("item_dummy_01"));
+    gm->item->ChangeItemState(0, "use");
+    gm->UseTest();
+    EXPECT_EQ(gm->text_pointer, 6);
+    EXPECT_FALSE(gm->item->ItemHaving("item_dummy_01"));
+    EXPECT_EQ(gm->up_screen->now_up, "item_dummy_01");
 }

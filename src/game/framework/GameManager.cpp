@@ -9,6 +9,7 @@
 #include "game/framework/ItemManager.h"
 #include "game/framework/ScreenManager.h"
 #include "game/framework/UIManager.h"
+#include "game/framework/UI_Fade.h"
 #include "game/framework/UI_Text.h"
 #include "game/framework/UI_Toolbar.h"
 #include "game/framework/UpscreenManager.h"
@@ -69,6 +70,17 @@ GameManager* GameManager::Instance() {
 
 void GameManager::SetActive(GameObject* obj, bool active) {
     if (obj) obj->SetActive(active);
+}
+
+UI_Fade* GameManager::TakeBarFade(GameObject* bar, float alpha) {
+    UI_Fade* fade = bar ? bar->GetComponent<UI_Fade>() : nullptr;
+    if (!fade) return nullptr;
+    // A tween's own creation hook stops it: it must run before the fade starts the tween.
+    platform::Engine& engine = GetEngine();
+    if (fade->tween) engine.AwakeComponent(fade->tween);
+    engine.AwakeComponent(fade);
+    fade->Init(alpha);
+    return fade;
 }
 
 void GameManager::PlaySound(const std::string& item_name) {

@@ -37,6 +37,7 @@ class BtnManager;
 class ScreenManager;
 class UpscreenManager;
 class ItemManager;
+class UI_Fade;
 
 class GameManager : public platform::Component {
     ESCAPE_COMPONENT(GameManager)
@@ -177,6 +178,9 @@ protected:
     static void SetPair(const std::vector<platform::GameObject*>& pair, bool open);
     void PlaySound(const std::string& item_name);
     static void SetActive(platform::GameObject* obj, bool active);
+    // The UI_Fade of a toolbar bar, set to alpha `alpha` at once; nullptr when the bar has none.
+    // Safe in the creation hook (StageAwake), before the fade's own creation hook has run.
+    UI_Fade* TakeBarFade(platform::GameObject* bar, float alpha);
     // The shared passages into and inside the cave: a move with the long move sound.
     void MoveThroughTheCave(int location);
 

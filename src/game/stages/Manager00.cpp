@@ -23,24 +23,11 @@ ESCAPE_REGISTER_COMPONENT(Manager00, GameManager) {
     type.Method("InputFaild01", &Manager00::InputFaild01);
 }
 
-namespace {
-// The bar's fade, made transparent at once. Runs in the creation hook, so the fade's tween gets
-// its own creation hook first (it would stop the tween otherwise).
-UI_Fade* BarFade(platform::Engine& engine, GameObject* bar) {
-    UI_Fade* fade = bar ? bar->GetComponent<UI_Fade>() : nullptr;
-    if (!fade) return nullptr;
-    if (fade->tween) engine.AwakeComponent(fade->tween);
-    engine.AwakeComponent(fade);
-    fade->Init(0);
-    return fade;
-}
-}  // namespace
-
 void Manager00::StageAwake() {
     GameManager::StageAwake();
     UI_Toolbar* tool = ui ? ui->tool : nullptr;
-    top_fade = BarFade(GetEngine(), tool ? tool->top.obj : nullptr);
-    bottom_fade = BarFade(GetEngine(), tool ? tool->bottom.obj : nullptr);
+    top_fade = TakeBarFade(tool ? tool->top.obj : nullptr, 0);
+    bottom_fade = TakeBarFade(tool ? tool->bottom.obj : nullptr, 0);
 }
 
 Routine Manager00::StageStart() {
