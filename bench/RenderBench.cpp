@@ -21,7 +21,9 @@
 #include "platform/DrawList.h"
 #include "platform/Engine.h"
 #include "platform/Paths.h"
+#include "platform/SpriteRenderer.h"
 #include "platform/UILabel.h"
+#include "platform/UISprite.h"
 #include "platform/sdl/SoftwareRenderer.h"
 
 namespace {
@@ -178,6 +180,32 @@ void RenderSoftwareFrameChangingText(benchmark::State& state) {
         benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
 BENCHMARK(RenderSoftwareFrameChangingText)->Unit(benchmark::kMillisecond);
+
+// A scene change: a cover over the whole screen and one large picture fading, their alpha
+// different every frame.
+void RenderSoftwareFrameFading(benchmark::State& state) {
+    Fixture f;
+    platform::SoftwareRenderer renderer;
+    renderer.Render(*f.engine);
+    platform::GameObject* cover = f.engine->CreateObject("Cover");
+    cover->SetLayer(platform::Layer::UI);
+    auto* sprite = cover->AddComponent<platform::UISprite>();
+    sprite->width = 1080;
+    sprite->height = 1920;
+    sprite->color = {0, 0, 0, 0.5f};
+    auto* bg = f.engine->Find("Bg")->GetComponent<platform::SpriteRenderer>();
+    int tick = 0;
+    for (auto _ : state) {
+        float a = static_cast<float>(tick++ % 60) / 60.f;
+        sprite->color.a = a;
+        bg->color.a = 1 - a * 0.5f;
+        renderer.Render(*f.engine);
+        benchmark::DoNotOptimize(renderer.At(540, 960));
+    }
+    state.counters["fps"] =
+        benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+}
+BENCHMARK(RenderSoftwareFrameFading)->Unit(benchmark::kMillisecond);
 
 // The first frame of a scene: every picture rasterised and every text rendered.
 void RenderSoftwareFirstFrame(benchmark::State& state) {

@@ -65,6 +65,7 @@ node Closeup layer=closeup pos=(3, 5, -1) {
 node UI layer=ui {
     node HalfRed pos=(0, 0, 0) { UISprite sprite="white" width=200 height=200 color=#ff000080 }
     node Bar pos=(-400, -500, 0) rot=(0, 0, 90) { UISprite width=400 height=20 color=#ffff00 }
+    node Veil pos=(400, -500, 0) { UISprite width=100 height=100 color=#ffffff40 }
     node Missing pos=(0, -300, 0) { UISprite sprite="NoPictureYet" width=600 height=200 }
     node Text pos=(0, 500, 0) { UILabel text="Hello [ff0000]世界[-]" width=1000 height=100 font_size=80
         alignment=center color=#ffffff }
@@ -108,6 +109,11 @@ TEST_F(SoftwareRenderTest, PaintsSpritesInTheirColoursWhereTheyArePlaced) {
     EXPECT_TRUE(Near(r.At(840, 460), Px(0, 0, 255)));
     // Half-transparent red over the grey background.
     EXPECT_TRUE(Near(r.At(540, 960), Px((255 + 0x20) / 2, 0x20 / 2, 0x20 / 2), 4));
+    // A see-through plain rectangle: a quarter white over the grey.
+    EXPECT_TRUE(Near(r.At(940, 1460),
+                     Px(0x20 + (255 - 0x20) / 4, 0x20 + (255 - 0x20) / 4, 0x20 + (255 - 0x20) / 4),
+                     2));
+    EXPECT_TRUE(Near(r.At(940, 1515), Px(0x20, 0x20, 0x20)));
     // The bar turned 90 degrees stands upright: 20 wide, 400 high around (140, 1460).
     EXPECT_TRUE(Near(r.At(140, 1270), Px(255, 255, 0)));
     EXPECT_TRUE(Near(r.At(140, 1650), Px(255, 255, 0)));

@@ -183,10 +183,73 @@ SDL_Surface* MakeVariant(SDL_Surface* src, int w, int h, float turn, int flip, C
     return out;
 }
 
+// x / 255, rounded, for x up to 255 * 255.
+inline uint32_t Div255(uint32_t x) {
+    x += 128;
+    return (x + (x >> 8)) >> 8;
+}
+
+// src * a + dst * (255 - a), over 255, for the red and blue channels of two ARGB pixels at
+// once (each product fits its 16-bit lane), and for green alone.
+inline uint32_t Mix(uint32_t src, uint32_t dst, uint32_t a) {
+    const uint32_t inv = 255 - a;
+    uint32_t rb = (src & 0x00ff00ffu) * a + (dst & 0x00ff00ffu) * inv + 0x00800080u;
+    rb = ((rb + ((rb >> 8) & 0x00ff00ffu)) >> 8) & 0x00ff00ffu;
+    uint32_t g = ((src >> 8) & 0xffu) * a + ((dst >> 8) & 0xffu) * inv + 0x80u;
+    g = (g + (g >> 8)) >> 8;
+    return 0xff000000u | rb | (g << 8);
+}
+
+bool ClipTo(SDL_Surface* dst, const SDL_Rect& r, const SDL_Rect& clip, SDL_Rect& area) {
+    SDL_Rect bounds{0, 0, dst->w, dst->h};
+    return SDL_IntersectRect(&r, &clip, &area) && SDL_IntersectRect(&area, &bounds, &area);
+}
+
+// Blends a colour over a rectangle of an opaque ARGB8888 target, clipped to `clip`.
+void BlendFill(SDL_Surface* dst, SDL_Rect r, const SDL_Rect& clip, Color c) {
+    const uint32_t a = c.A8();
+    SDL_Rect area;
+    if (a == 0 || !ClipTo(dst, r, clip, area)) return;
+    const uint32_t color = (uint32_t{c.R8()} << 16) | (uint32_t{c.G8()} << 8) | c.B8();
+    for (int y = area.y; y < area.y + area.h; ++y) {
+        auto* row =
+            reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(dst->pixels) + y * dst->pitch);
+        for (int x = area.x; x < area.x + area.w; ++x) row[x] = Mix(color, row[x], a);
+    }
+}
+
+// Blends a picture (ARGB8888, straight alpha) multiplied by `tint` over an opaque ARGB8888
+// target with its top left at (x0, y0), clipped to `clip`.
+void BlendBlit(SDL_Surface* dst, const SDL_Surface* src, int x0, int y0, const SDL_Rect& clip,
+               Color tint) {
+    SDL_Rect area;
+    const uint32_t tr = tint.R8(), tg = tint.G8(), tb = tint.B8(), ta = tint.A8();
+    if (ta == 0 || !ClipTo(dst, {x0, y0, src->w, src->h}, clip, area)) return;
+    const bool coloured = (tr & tg & tb) != 255;
+    for (int y = area.y; y < area.y + area.h; ++y) {
+        auto* row =
+            reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(dst->pixels) + y * dst->pitch);
+        const auto* srow = reinterpret_cast<const uint32_t*>(
+                               static_cast<const uint8_t*>(src->pixels) + (y - y0) * src->pitch) -
+                           x0;
+        for (int x = area.x; x < area.x + area.w; ++x) {
+            uint32_t s = srow[x];
+            uint32_t sa = ta == 255 ? s >> 24 : Div255((s >> 24) * ta);
+            if (sa == 0) continue;
+            if (coloured)
+                s = (Div255(((s >> 16) & 0xff) * tr) << 16) |
+                    (Div255(((s >> 8) & 0xff) * tg) << 8) | Div255((s & 0xff) * tb);
+            row[x] = sa == 255 ? (0xff000000u | s) : Mix(s, row[x], sa);
+        }
+    }
+}
+
 }  // namespace
 
 struct SdlRenderer::Impl {
     SDL_Renderer* renderer;
+    SDL_Surface* direct = nullptr;  // the software renderer's target, when at hand
+    SDL_Rect view{};
     bool software = false;
     std::filesystem::path sprite_dir;
     std::unordered_map<std::string, Sprite> sprites;
@@ -199,9 +262,12 @@ struct SdlRenderer::Impl {
     long budget_per_frame = DEFAULT_RASTER_BUDGET;
     long budget = 0;
 
-    explicit Impl(SDL_Renderer* r) : renderer(r), sprite_dir(Paths::AssetsDir() / "sprites") {
+    Impl(SDL_Renderer* r, SDL_Surface* target)
+        : renderer(r), sprite_dir(Paths::AssetsDir() / "sprites") {
         SDL_RendererInfo info{};
         software = SDL_GetRendererInfo(r, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE) != 0;
+        if (software && target && target->format->format == SDL_PIXELFORMAT_ARGB8888)
+            direct = target;
     }
 
     ~Impl() { Clear(); }
@@ -428,15 +494,26 @@ struct SdlRenderer::Impl {
         if (std::abs(t.w - wi) <= 1 && std::abs(t.h - hi) <= 1) wi = t.w, hi = t.h;
         const bool white_tint = Pack(tint) == 0xffffffffu;
         if (software) {
+            // The shape (size, turn, mirror) is made once and cached; a tint is blended in as
+            // the picture is drawn when the target is at hand (fades change it every frame),
+            // else made part of the cached variant.
+            const bool exact = turn == 0 && flip == 0 && wi == t.w && hi == t.h;
+            const bool bake_tint = !white_tint && !direct;
             const Texture* draw = &t;
-            if (!(turn == 0 && flip == 0 && white_tint && wi == t.w && hi == t.h)) {
-                draw = Variant(t, wi, hi, turn, flip, tint);
+            if (!exact || bake_tint) {
+                draw = Variant(t, wi, hi, turn, flip, bake_tint ? tint : Color{1, 1, 1, 1});
                 if (!draw) return;
+            }
+            SDL_Rect r{static_cast<int>(std::lround(c.x - draw->w / 2.0)),
+                       static_cast<int>(std::lround(c.y - draw->h / 2.0)), draw->w, draw->h};
+            if (!white_tint && direct) {
+                if (!draw->pixels) return;
+                SDL_RenderFlush(renderer);
+                BlendBlit(direct, draw->pixels, r.x, r.y, view, tint);
+                return;
             }
             SDL_SetTextureBlendMode(draw->texture,
                                     draw->opaque ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
-            SDL_Rect r{static_cast<int>(std::lround(c.x - draw->w / 2.0)),
-                       static_cast<int>(std::lround(c.y - draw->h / 2.0)), draw->w, draw->h};
             SDL_RenderCopy(renderer, draw->texture, nullptr, &r);
             return;
         }
@@ -479,6 +556,14 @@ struct SdlRenderer::Impl {
     }
 
     void FillQuad(Vec2 c, float w, float h, float turn, Color color) {
+        if (turn == 0 && direct && color.A8() < 255) {
+            SDL_RenderFlush(renderer);
+            SDL_Rect r{static_cast<int>(std::lround(c.x - w / 2)),
+                       static_cast<int>(std::lround(c.y - h / 2)), static_cast<int>(std::lround(w)),
+                       static_cast<int>(std::lround(h))};
+            BlendFill(direct, r, view, color);
+            return;
+        }
         if (turn == 0 && (!software || color.A8() == 255)) {
             SDL_SetRenderDrawBlendMode(
                 renderer, color.A8() == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
@@ -565,7 +650,8 @@ struct SdlRenderer::Impl {
     }
 };
 
-SdlRenderer::SdlRenderer(SDL_Renderer* renderer) : impl_(std::make_unique<Impl>(renderer)) {}
+SdlRenderer::SdlRenderer(SDL_Renderer* renderer, SDL_Surface* target)
+    : impl_(std::make_unique<Impl>(renderer, target)) {}
 
 SdlRenderer::~SdlRenderer() = default;
 
@@ -593,6 +679,7 @@ void SdlRenderer::Draw(const DrawList& list, const Letterbox& box) {
     SDL_RenderClear(r);
     if (box.view_w <= 0 || box.view_h <= 0) return;
     SDL_Rect view{box.view_x, box.view_y, box.view_w, box.view_h};
+    im.view = view;
     SDL_RenderSetClipRect(r, &view);
     float sx = static_cast<float>(box.view_w) / Engine::SCREEN_WIDTH;
     float sy = static_cast<float>(box.view_h) / Engine::SCREEN_HEIGHT;

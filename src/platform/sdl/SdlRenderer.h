@@ -19,13 +19,16 @@
 #include "platform/sdl/Letterbox.h"
 
 struct SDL_Renderer;
+struct SDL_Surface;
 
 namespace platform {
 
 class SdlRenderer {
 public:
-    // `renderer` is not owned and must outlive this object (its textures are freed here).
-    explicit SdlRenderer(SDL_Renderer* renderer);
+    // `renderer` is not owned and must outlive this object (its textures are freed here). A
+    // software renderer's ARGB8888 target surface, when given, lets tinted and see-through
+    // drawing blend straight into it, much faster than SDL's modulated software blits.
+    explicit SdlRenderer(SDL_Renderer* renderer, SDL_Surface* target = nullptr);
     ~SdlRenderer();
     SdlRenderer(const SdlRenderer&) = delete;
     SdlRenderer& operator=(const SdlRenderer&) = delete;

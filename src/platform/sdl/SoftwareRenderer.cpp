@@ -37,7 +37,7 @@ SoftwareRenderer::SoftwareRenderer(int width, int height) : impl_(std::make_uniq
         impl_->error = std::string("cannot make a software renderer: ") + SDL_GetError();
         return;
     }
-    impl_->painter = std::make_unique<SdlRenderer>(impl_->renderer);
+    impl_->painter = std::make_unique<SdlRenderer>(impl_->renderer, impl_->surface);
     // A screenshot is one frame: every picture exactly at its size.
     impl_->painter->SetRasterBudget(-1);
 }
