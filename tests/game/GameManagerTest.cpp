@@ -9,6 +9,7 @@
 #include "game/framework/ItemManager.h"
 #include "game/framework/ScreenManager.h"
 #include "game/framework/UIManager.h"
+#include "game/framework/UI_Character.h"
 #include "game/framework/UI_Fade.h"
 #include "game/framework/UI_Text.h"
 #include "game/framework/UI_Toolbar.h"
@@ -425,4 +426,40 @@ TEST_F(GameManagerTest, TestStageUseWithNothingSelectedKeepsTheInventory) {
     EXPECT_EQ(gm->text_pointer, 6);
     EXPECT_FALSE(gm->item->ItemHaving("item_dummy_01"));
     EXPECT_EQ(gm->up_screen->now_up, "item_dummy_01");
+}
+
+TEST_F(GameManagerTest, SpeakersArePlacedBySituationAndColourTheirLines) {
+    LoadStage();
+    AddTextEvent("Cast", {"Girl on the right.", "Man joins on the left.", "Girl alone.", "End"});
+    auto& lines = events.back()->parameters;
+    lines[0].character = game::SelectCharacter::Girl;
+    lines[0].situation = game::SelectSituation::Single_Right;
+    lines[1].character = game::SelectCharacter::Man;
+    lines[1].situation = game::SelectSituation::Multi_Left;
+    lines[1].text_color = {0, 1, 0, 1};
+    lines[2].character = game::SelectCharacter::Girl;
+    lines[2].situation = game::SelectSituation::Single_Center;
+    Gm()->ui->chara->setting[0].chara_color = {1, 0.5f, 0, 1};  // the Man speaks in orange
+
+    Gm()->UpscreenShow("A", "soundoff");
+    Gm()->TextShow("Cast", 0);
+    Step(40);
+    EXPECT_TRUE(Obj("UI/Cast/Girl")->ActiveSelf());
+    EXPECT_FLOAT_EQ(Obj("UI/Cast/Girl")->LocalPosition().x, 300);
+    EXPECT_EQ(
+        Obj("UI/Toolbar/Bottom/CharaFrame/SpeakerName")->GetComponent<platform::UILabel>()->text,
+        "Girl");
+    Tap("BtnTap");
+    Step(40);
+    EXPECT_TRUE(Obj("UI/Cast/Girl")->ActiveSelf());  // Multi_Left keeps the right speaker
+    EXPECT_TRUE(Obj("UI/Cast/Man")->ActiveSelf());
+    EXPECT_FLOAT_EQ(Obj("UI/Cast/Man")->LocalPosition().x, -300);
+    EXPECT_EQ(Gm()->ui->text->text_labels->color, (platform::Color{1, 0.5f, 0, 1}));
+    Tap("BtnTap");
+    Step(40);
+    EXPECT_FALSE(Obj("UI/Cast/Man")->ActiveSelf());  // Single_ hides everyone first
+    EXPECT_FLOAT_EQ(Obj("UI/Cast/Girl")->LocalPosition().x, 0);
+    EXPECT_EQ(Gm()->ui->text->text_labels->color, (platform::Color{1, 1, 1, 1}));
+    Gm()->TextClose();
+    EXPECT_FALSE(Obj("UI/Cast/Girl")->ActiveSelf());
 }
