@@ -17,6 +17,7 @@ namespace platform {
 namespace {
 
 constexpr double FRAME_SECONDS = 1.0 / 60.0;
+constexpr double VSYNC_SLACK_SECONDS = 0.003;
 constexpr double MAX_FRAME_SECONDS = 0.1;  // a stall (dragging the window, a debugger) is one step
 
 struct KeyName {
@@ -110,12 +111,11 @@ public:
                 SDL_RenderPresent(renderer_);
                 drawn = true;
             }
-            // Without vsync (or while nothing is shown) the loop keeps to 60 Hz by itself.
-            if (!vsync_ || !drawn) {
-                double spent = (SDL_GetPerformanceCounter() - start) / freq;
-                if (spent < FRAME_SECONDS)
-                    SDL_Delay(static_cast<Uint32>((FRAME_SECONDS - spent) * 1000));
-            }
+            // Vsync paces a 60 Hz display; without it (some drivers ignore it, a faster display,
+            // nothing shown) the loop keeps to 60 Hz by itself.
+            double spent = (SDL_GetPerformanceCounter() - start) / freq;
+            double budget = vsync_ && drawn ? FRAME_SECONDS - VSYNC_SLACK_SECONDS : FRAME_SECONDS;
+            if (spent < budget) SDL_Delay(static_cast<Uint32>((FRAME_SECONDS - spent) * 1000));
             Uint64 now = SDL_GetPerformanceCounter();
             dt = std::clamp((now - last) / freq, 0.0, MAX_FRAME_SECONDS);
             last = now;
