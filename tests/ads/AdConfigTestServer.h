@@ -8,6 +8,7 @@
 #include <httplib.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -122,18 +123,26 @@ public:
         for (auto& a : args) argv.push_back(a.data());
         argv.push_back(nullptr);
         fs::path log = dir / "devserver.log";
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, 1, log.c_str(), O_WRONLY | O_CREAT | O_APPEND,
-                                         0644);
-        posix_spawn_file_actions_adddup2(&actions, 1, 2);
-        int rc = posix_spawn(&pid_, bin.c_str(), &actions, nullptr, argv.data(), environ);
-        posix_spawn_file_actions_destroy(&actions);
-        if (rc != 0) {
-            pid_ = -1;
+        int log_fd = open(log.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+        pid_t parent = getpid();
+        pid_t pid = fork();
+        if (pid == 0) {
+            // The server must not outlive a test binary that crashes.
+            prctl(PR_SET_PDEATHSIG, SIGTERM);
+            if (getppid() != parent) _exit(127);
+            if (log_fd >= 0) {
+                dup2(log_fd, 1);
+                dup2(log_fd, 2);
+            }
+            execv(bin.c_str(), argv.data());
+            _exit(127);
+        }
+        if (log_fd >= 0) close(log_fd);
+        if (pid < 0) {
             error_ = "cannot start " + bin.string();
             return;
         }
+        pid_ = pid;
         for (auto until = std::chrono::steady_clock::now() + 10s;
              std::chrono::steady_clock::now() < until; std::this_thread::sleep_for(10ms)) {
             if (waitpid(pid_, nullptr, WNOHANG) == pid_) {
@@ -152,7 +161,7 @@ public:
     }
     ~DevServer() {
         if (pid_ > 0) {
-            kill(pid_, SIGTERM);
+            kill(pid_, SIGKILL);  // a clean stop waits for idle keep-alive connections
             waitpid(pid_, nullptr, 0);
         }
     }

@@ -35,6 +35,7 @@ protected:
     void SetUp() override {
         ServerFixture::SetUp();
         ASSERT_TRUE(server_->Ok()) << server_->Error();
+        ASSERT_TRUE(server_->Reset());
         Load(SCENE);
         view = Obj("Web")->GetComponent<WebView>();
         view->OnPageStarted.Add(
