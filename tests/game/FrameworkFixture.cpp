@@ -48,7 +48,7 @@ node World {
         node Thing pos=(0, 0, -0.1) { BoxCollider size=(2, 2, 0.1) }
         node A pos=(-3, 3, -0.1) { BoxCollider size=(1, 1, 0.1) }
         node Sc01_Drawer_Close pos=(3, 3, -0.1) { BoxCollider size=(1, 1, 0.1) }
-        node UnderMenu pos=(-4.6, 8.82, -0.1) { BoxCollider size=(1, 1, 0.1) }
+        node UnderMenu pos=(-4.7, 9.02, -0.1) { BoxCollider size=(1, 1, 0.1) }
         node Ship active=false { }
         node BigStone active=false { }
     }

@@ -87,67 +87,67 @@ node UI layer=ui {
             BoxCollider2D
             TweenAlpha from=0 to=1 duration=1
             UI_Fade tween=@UI/Toolbar/Top
-            node BtnMenuShow pos=(-460, 50, 0) {
-                UISprite sprite="btn_menu" width=120 height=120 depth=1
+            node BtnMenuShow pos=(-470, 70, 0) {
+                UISprite sprite="btn_menu" width=100 height=100 depth=1
                 BoxCollider2D
                 UIButton on_click="BtnManager.BtnMenuShow"
             }
-            node BtnHintMenuShow pos=(460, 50, 0) {
-                UISprite sprite="btn_hint" width=120 height=120 depth=1
+            node BtnHintMenuShow pos=(470, 70, 0) {
+                UISprite sprite="btn_hint" width=100 height=100 depth=1
                 BoxCollider2D
                 UIButton on_click="BtnManager.BtnHintMenuShow"
             }
-            node LocationFrame pos=(0, 60, 0) {
+            node LocationFrame pos=(0, 70, 0) {
                 UISprite sprite="location_frame" width=600 height=80 depth=1
                 node LocationLabel { UILabel text="" width=580 font_size=40 alignment=center depth=2 }
             }
-            node ItemBox00 pos=(-450, -50, 0) {
-                UISprite sprite="item_box" width=150 height=150 depth=1
+            node ItemBox00 pos=(-450, -55, 0) {
+                UISprite sprite="item_box" width=140 height=140 depth=1
                 BoxCollider2D enabled=false
                 UIButton on_click="BtnManager.BtnItemSelect(ItemBox00)"
-                node UseItem { UISprite width=130 height=130 depth=2 enabled=false }
-                node ItemSelect active=false { UISprite sprite="item_select" width=150 height=150 depth=3 }
-                node SelectBlock active=false { UISprite sprite="item_block" width=150 height=150 depth=4 color=#00000080  BoxCollider2D }
+                node UseItem { UISprite width=120 height=120 depth=2 enabled=false }
+                node ItemSelect active=false { UISprite sprite="item_select" width=140 height=140 depth=3 }
+                node SelectBlock active=false { UISprite sprite="item_block" width=140 height=140 depth=4 color=#00000080  BoxCollider2D }
             }
-            node ItemBox01 pos=(-270, -50, 0) {
-                UISprite sprite="item_box" width=150 height=150 depth=1
+            node ItemBox01 pos=(-270, -55, 0) {
+                UISprite sprite="item_box" width=140 height=140 depth=1
                 BoxCollider2D enabled=false
                 UIButton on_click="BtnManager.BtnItemSelect(ItemBox01)"
-                node UseItem { UISprite width=130 height=130 depth=2 enabled=false }
-                node ItemSelect active=false { UISprite sprite="item_select" width=150 height=150 depth=3 }
-                node SelectBlock active=false { UISprite sprite="item_block" width=150 height=150 depth=4 color=#00000080  BoxCollider2D }
+                node UseItem { UISprite width=120 height=120 depth=2 enabled=false }
+                node ItemSelect active=false { UISprite sprite="item_select" width=140 height=140 depth=3 }
+                node SelectBlock active=false { UISprite sprite="item_block" width=140 height=140 depth=4 color=#00000080  BoxCollider2D }
             }
-            node ItemBox02 pos=(-90, -50, 0) {
-                UISprite sprite="item_box" width=150 height=150 depth=1
+            node ItemBox02 pos=(-90, -55, 0) {
+                UISprite sprite="item_box" width=140 height=140 depth=1
                 BoxCollider2D enabled=false
                 UIButton on_click="BtnManager.BtnItemSelect(ItemBox02)"
-                node UseItem { UISprite width=130 height=130 depth=2 enabled=false }
-                node ItemSelect active=false { UISprite sprite="item_select" width=150 height=150 depth=3 }
-                node SelectBlock active=false { UISprite sprite="item_block" width=150 height=150 depth=4 color=#00000080  BoxCollider2D }
+                node UseItem { UISprite width=120 height=120 depth=2 enabled=false }
+                node ItemSelect active=false { UISprite sprite="item_select" width=140 height=140 depth=3 }
+                node SelectBlock active=false { UISprite sprite="item_block" width=140 height=140 depth=4 color=#00000080  BoxCollider2D }
             }
-            node ItemBox03 pos=(90, -50, 0) {
-                UISprite sprite="item_box" width=150 height=150 depth=1
+            node ItemBox03 pos=(90, -55, 0) {
+                UISprite sprite="item_box" width=140 height=140 depth=1
                 BoxCollider2D enabled=false
                 UIButton on_click="BtnManager.BtnItemSelect(ItemBox03)"
-                node UseItem { UISprite width=130 height=130 depth=2 enabled=false }
-                node ItemSelect active=false { UISprite sprite="item_select" width=150 height=150 depth=3 }
-                node SelectBlock active=false { UISprite sprite="item_block" width=150 height=150 depth=4 color=#00000080  BoxCollider2D }
+                node UseItem { UISprite width=120 height=120 depth=2 enabled=false }
+                node ItemSelect active=false { UISprite sprite="item_select" width=140 height=140 depth=3 }
+                node SelectBlock active=false { UISprite sprite="item_block" width=140 height=140 depth=4 color=#00000080  BoxCollider2D }
             }
-            node ItemBox04 pos=(270, -50, 0) {
-                UISprite sprite="item_box" width=150 height=150 depth=1
+            node ItemBox04 pos=(270, -55, 0) {
+                UISprite sprite="item_box" width=140 height=140 depth=1
                 BoxCollider2D enabled=false
                 UIButton on_click="BtnManager.BtnItemSelect(ItemBox04)"
-                node UseItem { UISprite width=130 height=130 depth=2 enabled=false }
-                node ItemSelect active=false { UISprite sprite="item_select" width=150 height=150 depth=3 }
-                node SelectBlock active=false { UISprite sprite="item_block" width=150 height=150 depth=4 color=#00000080  BoxCollider2D }
+                node UseItem { UISprite width=120 height=120 depth=2 enabled=false }
+                node ItemSelect active=false { UISprite sprite="item_select" width=140 height=140 depth=3 }
+                node SelectBlock active=false { UISprite sprite="item_block" width=140 height=140 depth=4 color=#00000080  BoxCollider2D }
             }
-            node ItemBox05 pos=(450, -50, 0) {
-                UISprite sprite="item_box" width=150 height=150 depth=1
+            node ItemBox05 pos=(450, -55, 0) {
+                UISprite sprite="item_box" width=140 height=140 depth=1
                 BoxCollider2D enabled=false
                 UIButton on_click="BtnManager.BtnItemSelect(ItemBox05)"
-                node UseItem { UISprite width=130 height=130 depth=2 enabled=false }
-                node ItemSelect active=false { UISprite sprite="item_select" width=150 height=150 depth=3 }
-                node SelectBlock active=false { UISprite sprite="item_block" width=150 height=150 depth=4 color=#00000080  BoxCollider2D }
+                node UseItem { UISprite width=120 height=120 depth=2 enabled=false }
+                node ItemSelect active=false { UISprite sprite="item_select" width=140 height=140 depth=3 }
+                node SelectBlock active=false { UISprite sprite="item_block" width=140 height=140 depth=4 color=#00000080  BoxCollider2D }
             }
         }
         # Bottom bar: the dialogue frame with the speaker's name, and the move bar or the action bar.
