@@ -15,11 +15,9 @@
 #include "platform/ScriptRunner.h"
 #include "platform/StringUtil.h"
 #include "platform/WebClient.h"
-
-#if __has_include("platform/sdl/Desktop.h")
 #include "platform/sdl/Desktop.h"
-#define ESCAPE_HAS_DESKTOP 1
-#endif
+#include "platform/sdl/SoftwareRenderer.h"
+
 
 namespace app {
 
@@ -110,6 +108,8 @@ int RunMain(int argc, char** argv) {
     platform::Engine engine(engine_options);
 
     if (o.check_assets) return CheckAssets(engine);
+    // Labels wrap and grow by the real fonts' widths, headless or not.
+    platform::InstallTextMetrics();
 
     // Services stepped by the frame loop. Headless runs never open a sound device.
     if (engine_options.headless && !platform::Config::App().Find("audio.device"))
@@ -122,11 +122,9 @@ int RunMain(int argc, char** argv) {
         if (o.script.empty()) return Usage("--headless needs --script FILE");
         platform::ScriptRunner::Hooks hooks;
         hooks.dialogue = [](platform::Engine& e) { return game::CurrentDialogue(e); };
-#ifdef ESCAPE_HAS_DESKTOP
         hooks.screenshot = [](platform::Engine& e, const std::string& path, std::string& err) {
             return platform::SaveScreenshot(e, path, err);
         };
-#endif
         platform::ScriptRunner runner(engine, hooks, std::cout);
         if (!o.scene.empty() && !engine.LoadSceneNow(o.scene, false)) return 1;
         return runner.RunFile(o.script);
@@ -143,16 +141,11 @@ int RunMain(int argc, char** argv) {
         std::cerr << "escape: the scene '" << first_scene << "' could not be loaded (see the log above)\n";
         return 1;
     }
-#ifdef ESCAPE_HAS_DESKTOP
     platform::DesktopOptions desktop;
     desktop.width = o.window_w;
     desktop.height = o.window_h;
     desktop.fullscreen = o.fullscreen;
     return platform::RunDesktop(engine, desktop);
-#else
-    std::cerr << "escape: this build has no desktop backend\n";
-    return 1;
-#endif
 }
 
 }  // namespace app

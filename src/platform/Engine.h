@@ -1,7 +1,7 @@
 // The engine: one object that owns the scenes, the clock, input, routines, the main-thread
 // queue and the random numbers, and runs the frame loop. Backends (desktop window, headless
 // runner) create one Engine, feed it input and call Frame() with the frame time; they draw what
-// BuildDrawList() returns. Game code reaches it through its components (GetEngine()) or,
+// DrawList::Build(engine) returns. Game code reaches it through its components (GetEngine()) or,
 // where no component is at hand, through Engine::Instance().
 //
 // Frame order: input (pointer events to the objects under the pointer) -> EarlyUpdate (the
