@@ -200,6 +200,17 @@ TEST_F(HintTest, AResultPostedAfterThePanelIsGoneDoesNothing) {
     EXPECT_FALSE(Prefs::Has(PrefKeys::HintTab(3, 0)));
 }
 
+TEST_F(HintTest, MovieStatesCloseAndFinishUnlockTheOpenTab) {
+    LoadStage("Stage05");
+    Gm()->HintMenuShow();
+    Hint()->MovieAdsEvents("reward", game::MovieState::START, nullptr);
+    EXPECT_FALSE(Prefs::Has(PrefKeys::HintTab(5, 0)));
+    engine->Audio().PauseAll();
+    Hint()->MovieAdsEvents("reward", game::MovieState::FINISH, nullptr);
+    EXPECT_EQ(Prefs::Get(PrefKeys::HintTab(5, 0)), "unlock");
+    EXPECT_FALSE(engine->Audio().IsPaused());
+}
+
 TEST_F(HintTest, HintPanelInACloseUpLeavesTheLocationBlockerOn) {
     LoadStage("Stage03");
     Gm()->UpscreenShow("A", "soundoff");
