@@ -11,6 +11,7 @@
 #include "platform/AudioKit.h"
 #include "platform/Config.h"
 #include "platform/Engine.h"
+#include "platform/KeyShortcuts.h"
 #include "platform/Log.h"
 #include "platform/ScriptRunner.h"
 #include "platform/StringUtil.h"
@@ -122,6 +123,7 @@ int RunMain(int argc, char** argv) {
         if (o.script.empty()) return Usage("--headless needs --script FILE");
         platform::ScriptRunner::Hooks hooks;
         hooks.dialogue = [](platform::Engine& e) { return game::CurrentDialogue(e); };
+        hooks.key = [](platform::Engine& e, const std::string& key) { platform::KeyShortcuts::Press(e, key); };
         hooks.screenshot = [](platform::Engine& e, const std::string& path, std::string& err) {
             return platform::SaveScreenshot(e, path, err);
         };
