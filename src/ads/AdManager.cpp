@@ -5,6 +5,8 @@
 #include "ads/Analytics.h"
 #include "ads/VideoAds.h"
 #include "platform/AdNetwork.h"
+#include "platform/Engine.h"
+#include "platform/Scene.h"
 
 namespace ads {
 
@@ -20,7 +22,12 @@ void AdManager::Awake() {
     if (!CheckInstance()) return;
     alive_ = std::make_shared<char>();
     alive_token_ = alive_;
-    AdsInit();
+    platform::Scene* scene = game_object()->GetScene();
+    std::string scene_name = scene ? scene->Name() : GetEngine().ActiveSceneName();
+    if (start_up && scene_name == FIRST_SCENE)
+        start_up(*this);
+    else
+        AdsInit();
 }
 
 void AdManager::OnDestroy() {

@@ -1,9 +1,12 @@
 // The ad manager: a persistent singleton that brings the ad-mediation service up (AdsInit) and
-// holds the ad components once the service reports itself initialised. The app's start-up
-// sequence (start-up cover, tracking consent, init request, in-house ad page, attribution) belongs
-// on this object too and ends in AdsInit; until it is here, creation runs AdsInit at once.
+// holds the ad components once the service reports itself initialised. Created in the app's
+// first scene ("ServerCheck"), it runs the app's start-up sequence (start-up cover, tracking
+// consent, init request, in-house ad page, attribution), which the app installs as `start_up`
+// and which ends in AdsInit; created anywhere else, or with no start-up installed, it runs
+// AdsInit at once.
 #pragma once
 
+#include <functional>
 #include <memory>
 
 #include "platform/Reflection.h"
@@ -21,6 +24,11 @@ public:
     AdBanner* adbanner = nullptr;    // set when the service reports itself initialised
     VideoAds* videoads = nullptr;    // set at the same moment
     Analytics* analytics = nullptr;  // set by AdsInit
+
+    static constexpr const char* FIRST_SCENE = "ServerCheck";
+    // The app's start-up sequence, run in place of AdsInit when the manager is created in the
+    // first scene. Set by the app layer before any scene loads.
+    static inline std::function<void(AdManager&)> start_up;
 
     ~AdManager() override;
     void Awake() override;

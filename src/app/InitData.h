@@ -1,0 +1,23 @@
+// The app server's answer to the init request: a JSON object of seven text members.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace app {
+
+struct InitData {
+    std::string apply;
+    std::string attribution;
+    std::string jisha_webview;
+    std::string pause_limit_secound;
+    std::string menu_limit_secound;
+    std::string menu_limit_count;
+    std::string ads_kidou;
+
+    // False with a reason when the text is not a JSON object or a member present is not a text.
+    // Missing members stay empty (the number conversions that follow refuse them).
+    static bool Parse(std::string_view text, InitData& out, std::string& error);
+};
+
+}  // namespace app

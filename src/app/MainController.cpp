@@ -1,0 +1,100 @@
+#include "app/MainController.h"
+
+#include "ads/AdSettings.h"
+#include "platform/Config.h"
+#include "platform/Log.h"
+#include "platform/Paths.h"
+#include "sound/SoundManager.h"
+
+namespace app {
+
+using platform::Config;
+
+ESCAPE_REGISTER_COMPONENT(MainController, platform::Component) {}
+
+std::string MainController::VERSION() {
+    return Config::App().Get("VERSION", "1.0.0");
+}
+std::string MainController::APPNAME() {
+    return Config::App().Get("APPNAME", "velmo");
+}
+std::string MainController::BUNDLE() {
+    return Config::App().Get("BUNDLE", "com.quillon.escape");
+}
+std::string MainController::DOMAIN() {
+    return Config::App().Get("DOMAIN", "127.0.0.1:8932");
+}
+std::string MainController::ANDROID_STORE_URL() {
+    return Config::App().Get("ANDROID_STORE_URL");
+}
+std::string MainController::TWITTER_URL() {
+    return Config::App().Get("TWITTER_URL");
+}
+std::string MainController::LINE_URL() {
+    return Config::App().Get("LINE_URL");
+}
+std::string MainController::PRIVASY_URL() {
+    return Config::App().Get("PRIVASY_URL");
+}
+std::string MainController::MAIL_ADDRESS() {
+    return Config::App().Get("MAIL_ADDRESS");
+}
+
+bool MainController::APPLY_CHECK() {
+    return ads::AdSettings::APPLY_CHECK.load();
+}
+void MainController::SetAPPLY_CHECK(bool value) {
+    ads::AdSettings::APPLY_CHECK = value;
+}
+
+void MainController::loadResource() {
+    if (myresources) return;
+    std::filesystem::path bundle = platform::Paths::PackedDir() / "myresources";
+    std::error_code ec;
+    if (!std::filesystem::exists(bundle, ec)) {
+        // Nothing reads the bundle's contents; its absence only means nothing is cached.
+        platform::Log::Debug("myresources: no bundle in the packed files");
+        return;
+    }
+    myresources = bundle;
+    assetBundleComplete = true;
+}
+
+void MainController::Awake() {
+    if (!CheckInstance()) return;
+    if (!game_object()->Parent()) game_object()->DontDestroyOnLoad();
+}
+
+void MainController::Start() {
+    loadResource();
+}
+
+namespace {
+void PlaySE(const char* name) {
+    sound::SoundManager::Instance()->playSE(name);
+}
+}  // namespace
+
+void MainController::PlaySE_mokuzai_btn() {
+    PlaySE("hako_open2");
+}
+void MainController::PlaySE_mokuzai_open() {
+    PlaySE("hako_open");
+}
+void MainController::PlaySE_panel_btn() {
+    PlaySE("pura_btn");
+}
+void MainController::PlaySE_tetu_btn() {
+    PlaySE("pura_btn");
+}
+void MainController::PlaySE_UI_btn() {
+    PlaySE("serif_tap");
+}
+void MainController::PlaySE_UI_keybord() {
+    PlaySE("keyboard1");
+}
+void MainController::PlaySE_UI_faild() {
+    PlaySE("stage10_err");
+}
+
+}  // namespace app

@@ -1,0 +1,58 @@
+#include "app/OpeningManager.h"
+
+#include "game/framework/ItemManager.h"
+#include "game/framework/UIManager.h"
+#include "game/framework/UI_Fade.h"
+#include "game/framework/UI_Toolbar.h"
+#include "game/framework/UpscreenManager.h"
+#include "platform/AudioKit.h"
+#include "platform/Engine.h"
+
+namespace app {
+
+using platform::Routine;
+
+ESCAPE_REGISTER_COMPONENT(OpeningManager, game::GameManager) {
+    type.Method("Opening_01", &OpeningManager::Opening_01);
+}
+
+void OpeningManager::StageAwake() {
+    GameManager::StageAwake();
+    game::UI_Toolbar* tool = ui ? ui->tool : nullptr;
+    top_fade = TakeBarFade(tool ? tool->top.obj : nullptr, 0);
+    bottom_fade = TakeBarFade(tool ? tool->bottom.obj : nullptr, 0);
+    // No items or menus in the story's opening: only the bottom bar is used.
+    if (tool) SetActive(tool->top.obj, false);
+}
+
+Routine OpeningManager::StageStart() {
+    if (item) item->InitItem();
+    if (up_screen) up_screen->InitUpscreen();
+    co_await platform::WaitSeconds(1);
+    GetEngine().Audio().PlayMusic("opening");
+    if (ui && ui->top_fade) co_await ui->top_fade->FadeOut(2, 1);
+    if (ui && ui->tool) SetActive(ui->tool->bottom.obj, true);
+    ads_limiter = true;  // no ad hooks in this scene
+    StartRoutine(Opening_01(), "Opening_01");
+}
+
+Routine OpeningManager::Opening_01() {
+    if (ui && ui->mid_fade) {
+        if (ui->mid_fade->tween) SetActive(ui->mid_fade->tween->game_object(), true);
+        co_await ui->mid_fade->FadeOut(3, 1);
+    }
+    if (bottom_fade) co_await bottom_fade->FadeIn(0.01f, 0);
+    PlaySound("upscreen");
+    UpscreenShow("TextUp", "upscreen");
+    TextShow(TEXT_EVENT, 0);
+}
+
+void OpeningManager::BackBtnAction() {
+    if (intro_flg != 0) return;
+    intro_flg = 1;
+    GetEngine().Audio().StopMusic(2);
+    game::UI_Fade* cover = ui ? ui->top_fade : nullptr;
+    StartRoutine(SceneMove(FIRST_STAGE, cover ? cover->FadeIn(2, 0) : Routine()), "SceneMove");
+}
+
+}  // namespace app

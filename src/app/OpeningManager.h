@@ -1,0 +1,32 @@
+// The story opening's controller: no scenery taps, no tap action; one text event over the
+// close-up "TextUp", read to its end, after which the back button leads (once) to stage 1.
+#pragma once
+
+#include "game/framework/GameManager.h"
+
+namespace game {
+class UI_Fade;
+}
+
+namespace app {
+
+class OpeningManager : public game::GameManager {
+    ESCAPE_COMPONENT(OpeningManager)
+public:
+    static constexpr const char* TEXT_EVENT = "Opening";
+    static constexpr const char* FIRST_STAGE = "Stage01";
+
+    game::UI_Fade* top_fade = nullptr;     // the top toolbar's fade
+    game::UI_Fade* bottom_fade = nullptr;  // the bottom toolbar's fade
+
+    void StageAwake() override;
+    platform::Routine StageStart() override;
+    void StageUpdate() override {}
+    void Gimmic(platform::GameObject*, platform::GameObject*) override {}
+    void TapBtnAction() override {}
+    void LocationEvent(int) override {}
+    void BackBtnAction() override;
+    platform::Routine Opening_01();
+};
+
+}  // namespace app

@@ -1,0 +1,78 @@
+#include "app/SelectManager.h"
+
+#include "game/framework/BtnManager.h"
+#include "game/framework/UIManager.h"
+#include "game/framework/UI_Fade.h"
+#include "platform/AudioKit.h"
+#include "platform/BoxCollider2D.h"
+#include "platform/Engine.h"
+#include "platform/StringUtil.h"
+#include "storage/Prefs.h"
+
+namespace app {
+
+using platform::GameObject;
+using platform::Routine;
+using storage::PrefKeys;
+using storage::Prefs;
+
+ESCAPE_REGISTER_COMPONENT(SelectManager, game::GameManager) {
+    type.Field("btn_home", &SelectManager::btn_home);
+    type.Field("select_frame", &SelectManager::select_frame);
+    type.Field("btn_stages", &SelectManager::btn_stages);
+    type.Field("btn_clear", &SelectManager::btn_clear);
+    type.Method("SelectInit", &SelectManager::SelectInit);
+    type.Method("BtnStage", &SelectManager::BtnStageNamed);
+}
+
+std::string SelectManager::StageMoveName(const std::string& button_name) {
+    return "Stage" + platform::ReplaceAll(button_name, "BtnStage", "");
+}
+
+void SelectManager::StageAwake() {
+    GameManager::StageAwake();
+    SelectInit();
+}
+
+void SelectManager::SelectInit() {
+    auto at = [](const std::vector<GameObject*>& list, size_t i) {
+        return i < list.size() ? list[i] : nullptr;
+    };
+    SetActive(at(btn_stages, 0), true);
+    for (int s = 1; s <= STAGE_COUNT; ++s) {
+        size_t i = static_cast<size_t>(s - 1);
+        if (!Prefs::Has(PrefKeys::ClearStage(s))) continue;
+        SetActive(at(btn_clear, i), true);
+        if (i <= 5) SetActive(at(btn_stages, i + 1), true);
+    }
+}
+
+Routine SelectManager::StageStart() {
+    co_await platform::NextFrame();
+    GetEngine().Audio().PlayMusic("opening");
+    if (ui && ui->top_fade) co_await ui->top_fade->FadeOut(2, 1);
+}
+
+void SelectManager::BtnStage(GameObject* obj) {
+    if (!obj || (btn && btn->system_limiter)) return;
+    platform::AudioKit& audio = GetEngine().Audio();
+    audio.StopMusic(2);
+    audio.Play("btn_start");
+    game::UI_Fade* cover = ui ? ui->top_fade : nullptr;
+    StartRoutine(SceneMove(StageMoveName(obj->Name()), cover ? cover->FadeIn(2, 0) : Routine()),
+                 "SceneMove");
+    std::vector<GameObject*> buttons = btn_stages;
+    buttons.push_back(btn_home);
+    for (GameObject* b : buttons)
+        if (b)
+            if (auto* collider = b->GetComponent<platform::BoxCollider2D>())
+                collider->enabled = false;
+}
+
+void SelectManager::BtnStageNamed(const std::string& button_name) {
+    for (GameObject* b : btn_stages)
+        if (b && b->Name() == button_name) return BtnStage(b);
+    BtnStage(GetEngine().Find(button_name));
+}
+
+}  // namespace app
