@@ -178,12 +178,27 @@ TEST_F(GameManagerTest, RetryReloadsTheStageAndLocksEveryButtonMeanwhile) {
 }
 
 TEST_F(GameManagerTest, NextLoadsTheFollowingStageAndAsksForAnInterstitial) {
-    LoadStage("Stage03");
-    Gm()->StartRoutine(Gm()->SceneMove("Next", platform::Routine()));
+    LoadSceneFileAs("Stage00.scene", "Stage00");
+    GameManager* first = GameManager::Instance();
+    first->StartRoutine(first->SceneMove("Next", platform::Routine()));
     Step(2);
-    // There is no scene file of stage 4 among the test assets: its load is what fails.
-    EXPECT_GT(LogCount("Stage04"), 0);
+    EXPECT_EQ(engine->ActiveSceneName(), "Stage01");
     EXPECT_EQ(LogCount("インタースティシャル動画在庫なし") + LogCount("INTERSTITIAL_RESULT"), 1);
+}
+
+TEST_F(GameManagerTest, NextToAStageNotYetMadeLeavesThePlayerWhereTheyAre) {
+    LoadStage("Stage03");
+    GameManager* gm = Gm();
+    game::UI_Fade* cover = gm->ui->top_fade;
+    gm->StartRoutine(gm->SceneMove("Next", cover->FadeIn(0.2f, 0)));
+    Step(20);
+    // There is no scene file of stage 4 among the assets.
+    EXPECT_EQ(LogCount("scene 'Stage04' for the move 'Next' does not exist"), 1);
+    EXPECT_EQ(GameManager::Instance(), gm);
+    EXPECT_EQ(engine->ActiveSceneName(), "Stage03");
+    EXPECT_FALSE(gm->btn->bottom_limiter || gm->btn->top_limiter || gm->btn->system_limiter ||
+                 gm->btn->item_limiter);
+    EXPECT_EQ(LogCount("インタースティシャル動画在庫なし") + LogCount("INTERSTITIAL_RESULT"), 0);
 }
 
 TEST_F(GameManagerTest, InterstitialResultArrivesAfterTheControllerIsGone) {

@@ -1,6 +1,7 @@
 #include "game/framework/GameManager.h"
 
 #include <cstdio>
+#include <filesystem>
 
 #include "ads/AdBanner.h"
 #include "ads/AdUtility.h"
@@ -245,30 +246,37 @@ bool GameManager::UpscreenOpen() const {
 // --- Scene moves ------------------------------------------------------------------------------
 
 Routine GameManager::SceneMove(std::string scene_name, Routine fade) {
+    platform::Engine& engine = GetEngine();
+    // A move to a scene that is not there (a stage not yet made) leaves the player where they
+    // are, with the buttons free, rather than under a black cover that never lifts.
+    std::string target = SceneOfMove(scene_name);
+    if (!target.empty() && !std::filesystem::exists(engine.SceneFilePath(target))) {
+        Log::Error("scene '" + target + "' for the move '" + scene_name +
+                   "' does not exist; staying in " + engine.ActiveSceneName());
+        if (btn) btn->AllBtnLimiter(false);
+        co_return;
+    }
     if (btn) btn->AllBtnLimiter(true);
     ads::AdBanner::Instance()->BannerHide();
     ads::AdBanner::Instance()->RectBannerHide();
     if (fade.Valid()) co_await fade;
-    platform::Engine& engine = GetEngine();
-    if (platform::Contains(scene_name, "Stage")) {
-        engine.LoadScene(scene_name);
-    } else if (scene_name == "Start") {
-        engine.LoadScene("Opening");
-    } else if (scene_name == "Title" || scene_name == "Select" || scene_name == "Result" ||
-               scene_name == "Ending") {
-        engine.LoadScene(scene_name);
-    } else if (scene_name == "Retry") {
-        Next_Retry("retry");
-    } else if (scene_name == "Next") {
-        if (stage_num == 8) {
-            engine.LoadScene("Result");
-        } else {
-            Next_Retry("next");
-            InterstitialCall();
-        }
-    } else {
+    if (target.empty()) {
         Log::Info("no scene for the move '" + scene_name + "'");
+        co_return;
     }
+    engine.LoadScene(target);
+    if (scene_name == "Next" && stage_num != 8) InterstitialCall();
+}
+
+std::string GameManager::SceneOfMove(const std::string& scene_name) const {
+    if (platform::Contains(scene_name, "Stage")) return scene_name;
+    if (scene_name == "Start") return "Opening";
+    if (scene_name == "Title" || scene_name == "Select" || scene_name == "Result" ||
+        scene_name == "Ending")
+        return scene_name;
+    if (scene_name == "Retry") return StageSceneName(stage_num);
+    if (scene_name == "Next") return stage_num == 8 ? "Result" : StageSceneName(stage_num + 1);
+    return {};
 }
 
 void GameManager::Next_Retry(std::string mode) {

@@ -99,6 +99,8 @@ public:
     // `scene_name` stands for.
     platform::Routine SceneMove(std::string scene_name, platform::Routine fade);
     void Next_Retry(std::string mode);
+    // The scene a move name stands for ("Next" in stage 3: "Stage04"), empty for none.
+    std::string SceneOfMove(const std::string& scene_name) const;
     // The scene name of stage n: "Stage" and n in two digits.
     static std::string StageSceneName(int n);
     // The stage number of a scene name ("Stage03" gives 3), -1 for a scene that is not a stage.

@@ -1,5 +1,8 @@
 #include "game/framework/UpscreenManager.h"
 
+#include "game/framework/StageLayer.h"
+#include "platform/Engine.h"
+
 namespace game {
 
 using platform::GameObject;
@@ -51,6 +54,12 @@ void UpscreenManager::UpscreenSet() {
             Collect(child.get());
         }
     }
+    // The stage's own close-ups, written under a layer that follows this manager's object.
+    GetEngine().ForEachObject([this](GameObject& obj) {
+        StageLayer* layer = obj.GetComponent<StageLayer>();
+        if (!layer || layer->target != game_object()) return;
+        for (auto& child : obj.Children()) Collect(child.get());
+    });
 }
 
 GameObject* UpscreenManager::FindUpscreen(const std::string& screen_name) const {
