@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "app/Bootstrap.h"
+#include "app/DialoguePrinter.h"
+#include "app/SceneShots.h"
 #include "game/framework/DialogueProbe.h"
 #include "platform/AssetCheck.h"
 #include "platform/AudioKit.h"
@@ -31,12 +33,13 @@ struct Options {
     std::string scene;
     int window_w = 0, window_h = 0;
     bool fullscreen = false;
+    bool print_dialogue = false;
 };
 
 int Usage(const std::string& error) {
     if (!error.empty()) std::cerr << "escape: " << error << "\n";
     std::cerr << "usage: escape [--data-dir DIR] [--set NAME=VALUE]... [--scene NAME] [--window WxH] [--fullscreen]\n"
-                 "       escape --headless [--data-dir DIR] [--set NAME=VALUE]... --script FILE\n"
+                 "       escape --headless [--data-dir DIR] [--set NAME=VALUE]... [--print-dialogue] --script FILE\n"
                  "       escape --check-assets\n";
     return 2;
 }
@@ -54,6 +57,7 @@ bool ParseOptions(const std::vector<std::string>& args, Options& o, std::string&
         if (a == "--headless") o.headless = true;
         else if (a == "--check-assets") o.check_assets = true;
         else if (a == "--fullscreen") o.fullscreen = true;
+        else if (a == "--print-dialogue") o.print_dialogue = true;
         else if (a == "--script") o.script = value();
         else if (a == "--scene") o.scene = value();
         else if (a == "--window") {
@@ -127,9 +131,17 @@ int RunMain(int argc, char** argv) {
         hooks.screenshot = [](platform::Engine& e, const std::string& path, std::string& err) {
             return platform::SaveScreenshot(e, path, err);
         };
+        DialoguePrinter printer(std::cout);
+        SceneShots shots(platform::Config::App().Get("script.screenshots", ""), hooks.screenshot, std::cout);
+        hooks.after_frame = [&](platform::Engine& e) {
+            if (o.print_dialogue) printer.AfterFrame(e);
+            shots.AfterFrame(e);
+        };
         platform::ScriptRunner runner(engine, hooks, std::cout);
         if (!o.scene.empty() && !engine.LoadSceneNow(o.scene, false)) return 1;
-        return runner.RunFile(o.script);
+        int code = runner.RunFile(o.script);
+        shots.Finish(engine);
+        return code;
     }
 
     std::string first_scene = o.scene.empty() ? platform::Config::App().Get("app.first_scene", "ServerCheck") : o.scene;

@@ -7,6 +7,7 @@
 #include "game/framework/UpscreenManager.h"
 #include "platform/AudioKit.h"
 #include "platform/Engine.h"
+#include "platform/Log.h"
 
 namespace app {
 
@@ -50,6 +51,7 @@ Routine OpeningManager::Opening_01() {
 void OpeningManager::BackBtnAction() {
     if (intro_flg != 0) return;
     intro_flg = 1;
+    platform::Log::Info(std::string("opening: on to ") + FIRST_STAGE);
     GetEngine().Audio().StopMusic(2);
     game::UI_Fade* cover = ui ? ui->top_fade : nullptr;
     StartRoutine(SceneMove(FIRST_STAGE, cover ? cover->FadeIn(2, 0) : Routine()), "SceneMove");
