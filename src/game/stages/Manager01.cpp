@@ -1,0 +1,516 @@
+#include "game/stages/Manager01.h"
+
+#include "game/framework/BtnManager.h"
+#include "game/framework/ItemManager.h"
+#include "game/framework/ScreenManager.h"
+#include "game/framework/UIManager.h"
+#include "game/framework/UI_Fade.h"
+#include "game/framework/UI_Text.h"
+#include "game/framework/UI_Toolbar.h"
+#include "game/framework/UpscreenManager.h"
+#include "game/stages/DialPad.h"
+#include "game/stages/Sc00_CharaSet.h"
+#include "platform/AudioKit.h"
+#include "platform/BoxCollider.h"
+#include "platform/Engine.h"
+#include "platform/SpriteRenderer.h"
+#include "platform/StringUtil.h"
+#include "platform/Tween.h"
+#include "storage/PrefKeys.h"
+#include "storage/Prefs.h"
+
+namespace game {
+
+using platform::GameObject;
+using platform::Routine;
+using platform::WaitSeconds;
+using storage::PrefKeys;
+using storage::Prefs;
+
+ESCAPE_REGISTER_COMPONENT(Manager01, GameManager) {
+    type.Field("st01_block", &Manager01::st01_block);
+    type.Field("sc00_chara", &Manager01::sc00_chara);
+    type.Field("chara_00", &Manager01::chara_00);
+    type.Field("sc00_up_chara", &Manager01::sc00_up_chara);
+    type.Field("st01_chara", &Manager01::st01_chara);
+    type.Field("st01_set_gear", &Manager01::st01_set_gear);
+    type.Field("st01_lever", &Manager01::st01_lever);
+    type.Field("st01_sketchbook_obj", &Manager01::st01_sketchbook_obj);
+    type.Field("st01_page", &Manager01::st01_page);
+    type.Field("st01_noise", &Manager01::st01_noise);
+    type.Field("st01_gear", &Manager01::st01_gear);
+    type.Field("st01_sharpener", &Manager01::st01_sharpener);
+    type.Field("st01_knife", &Manager01::st01_knife);
+    type.Field("st01_pen", &Manager01::st01_pen);
+    type.Field("st01_sketchbook", &Manager01::st01_sketchbook);
+    type.Field("st01_basket", &Manager01::st01_basket);
+    type.Field("st01_magichand", &Manager01::st01_magichand);
+    type.Field("st01_input", &Manager01::st01_input);
+    type.Field("st01_btn_input", &Manager01::st01_btn_input);
+    type.Field("st01_input_obj", &Manager01::st01_input_obj);
+    type.Method("InputAction01", &Manager01::InputAction01);
+    type.Method("InputClear01", &Manager01::InputClear01);
+    type.Method("InputFaild01", &Manager01::InputFaild01);
+}
+
+// --- Helpers ----------------------------------------------------------------------------------
+
+bool Manager01::Selected(const char* item_name) const {
+    return item && platform::Contains(item->item_state, item_name);
+}
+
+void Manager01::SetFace(const std::string& face_num) {
+    if (sc00_chara) sc00_chara->FaceChange(face_num);
+}
+
+void Manager01::SetCollider(GameObject* obj, bool enabled) {
+    if (!obj) return;
+    if (auto* c = obj->GetComponent<platform::BoxCollider>()) c->enabled = enabled;
+}
+
+void Manager01::SetSprite(GameObject* obj, bool enabled) {
+    if (!obj) return;
+    if (auto* s = obj->GetComponent<platform::SpriteRenderer>()) s->enabled = enabled;
+}
+
+void Manager01::FaceChange(SelectCharacter chara, std::string face_num) {
+    if (chara == SelectCharacter::Girl) SetFace(face_num);
+}
+
+// --- Lifecycle --------------------------------------------------------------------------------
+
+void Manager01::StageAwake() {
+    GameManager::StageAwake();
+    UI_Toolbar* tool = ui ? ui->tool : nullptr;
+    top_fade = TakeBarFade(tool ? tool->top.obj : nullptr, 0);
+    bottom_fade = TakeBarFade(tool ? tool->bottom.obj : nullptr, 0);
+}
+
+Routine Manager01::StageStart() {
+    co_await GameManager::StageStart();
+    GetEngine().Audio().PlayMusic("stage");
+    if (ui && ui->top_fade) co_await ui->top_fade->FadeOut(2, 1);
+    UI_Toolbar* tool = ui ? ui->tool : nullptr;
+    if (tool) {
+        SetActive(tool->top.obj, true);
+        SetActive(tool->bottom.obj, true);
+    }
+    platform::RoutineHandle top, bottom;
+    if (top_fade) top = top_fade->StartRoutine(top_fade->FadeIn(1, 0), "FadeIn");
+    if (bottom_fade) bottom = bottom_fade->StartRoutine(bottom_fade->FadeIn(1, 0), "FadeIn");
+    co_await top;
+    co_await bottom;
+    AdsBanner(true);
+    ScreenActive(true);
+    UpscreenShow("TextUp", "upscreen");
+    TextShow("Intro_01", 0);
+}
+
+void Manager01::TapBtnAction() {
+    GameManager::TapBtnAction();
+    if (!ui || !ui->text) return;
+    const std::string code = ui->text->text_gimmic;
+    if (auto face = Sc00_CharaSet::FaceCodeOf(code)) SetFace(*face);
+    if (code == "intro_event0") {
+        intro_flg = 1;
+        StartRoutine(IntroEvent01(), "IntroEvent01");
+    } else if (code == "intro_event1") {
+        StartRoutine(IntroEvent03(), "IntroEvent03");
+    } else if (code == "intro_event") {
+        StartRoutine(IntroEvent04(), "IntroEvent04");
+    } else if (code == "clear_01") {
+        SetFace("3N02");
+        if (sc00_chara && !sc00_chara->arm.empty()) SetActive(sc00_chara->arm[0], true);
+    } else if (code == "clear_02") {
+        SetFace("1N0N");
+        if (sc00_chara && sc00_chara->arm.size() > 1) {
+            SetActive(sc00_chara->arm[0], false);
+            SetActive(sc00_chara->arm[1], true);
+        }
+    }
+}
+
+void Manager01::BackBtnAction() {
+    GameManager::BackBtnAction();
+    if (intro_flg == 3) {
+        intro_flg = 4;
+        SetCollider(sc00_up_chara, true);
+    } else if (intro_flg == 0) {
+        intro_flg = 1;
+        StartRoutine(IntroEvent01(), "IntroEvent01");
+    } else if (clear_flg == 2) {
+        clear_flg = 3;
+        StartRoutine(StageClear(), "StageClear");
+    }
+    if (intro_flg == 4) SetFace("0N0N");
+}
+
+void Manager01::LocationEvent(int screen_num) {
+    GameManager::LocationEvent(screen_num);
+    if (screen_num != 0) return;
+    if (intro_flg == 1) {
+        intro_flg = 2;
+        SetActive(st01_block, false);
+        StartRoutine(IntroEvent02(), "IntroEvent02");
+    }
+    if (get_pen == 2 && get_book == 1 && clear_flg == 0) {
+        clear_flg = 1;
+        StartRoutine(ScreenNoise(), "ScreenNoise");
+    }
+}
+
+// --- Gimmick table ----------------------------------------------------------------------------
+
+void Manager01::Gimmic(GameObject* obj3d, GameObject* obj2d) {
+    GameManager::Gimmic(obj3d, obj2d);
+    if (!obj3d) return;
+    const std::string& name = obj3d->Name();
+    if (name == "St01_Block") {
+        UpscreenShow("TextUp", "upscreen");
+        TextShow("Intro_02", 4);
+    } else if (name == "St01_Chara") {
+        StartRoutine(IntroEvent03(), "IntroEvent03");
+    } else if (name == "Sc00_Up_Chara") {
+        UseItems();
+    } else if (name == "Sc01_BookShelf") {
+        if (check_shelf == 0) {
+            check_shelf = 1;
+            TextShow("Stage", 14);
+        }
+    } else if (name == "St01_Gear") {
+        GetGear();
+    } else if (name == "St01_Set_Gear") {
+        UseGear();
+    } else if (name == "St01_Lever") {
+        UseMachine();
+    } else if (name == "St01_Sharpener") {
+        GetSharpener();
+    } else if (name == "St01_Knife") {
+        GetKnife();
+    } else if (name == "St01_KnifeCase") {
+        GetKnife2();
+    } else if (name == "St01_Pen") {
+        GetPen();
+    } else if (name == "Up_Pen_01") {
+        if (Selected("item_sharpener_01")) UseSharpener();
+    } else if (name == "Up_Sharpener_01") {
+        if (Selected("item_pen_01")) UsePen();
+    } else if (name == "St01_MagicHand") {
+        GetMagicHand();
+    } else if (name == "Up_Arm_01") {
+        TextShow("Stage", 20);
+    } else if (name == "St01_Basket") {
+        UpscreenShow("item_basket_01", "upscreen");
+        TextShow("Stage", 18);
+    } else if (name == "St01_SketchBook") {
+        TextShow("Common_02", 6);
+    } else if (name == "St01_Sketchbook_01") {
+        TextClose();
+        StartRoutine(St01_SketchBookPage(1), "St01_SketchBookPage");
+    } else if (name == "St01_Sketchbook_02") {
+        TextClose();
+        StartRoutine(St01_SketchBookPage(2), "St01_SketchBookPage");
+    } else if (name == "St01_Sketchbook_03") {
+        TextClose();
+        StartRoutine(St01_SketchBookPage(0), "St01_SketchBookPage");
+    } else if (name == "St01_Input") {
+        TextClose();
+    }
+}
+
+// --- Items ------------------------------------------------------------------------------------
+
+void Manager01::Receive(const char* item_name, int item_line) {
+    ItemGet(item_name, true);
+    UpscreenClose();
+    UpscreenShow(item_name, "item");
+    TextShow("Item", item_line);
+}
+
+void Manager01::GetGear() {
+    for (GameObject* g : st01_gear) SetActive(g, false);
+    Receive("item_gear_01", 0);
+}
+
+void Manager01::GetSharpener() {
+    SetActive(st01_sharpener, false);
+    Receive("item_sharpener_01", 2);
+}
+
+void Manager01::GetKnife() {
+    Prefs::Set(PrefKeys::ITEM_KNIFE, "get");
+    for (GameObject* k : st01_knife) SetActive(k, false);
+    Receive("item_knife_01", 4);
+}
+
+void Manager01::GetKnife2() {
+    Prefs::Set(PrefKeys::ITEM_KNIFE, "");
+    Prefs::Set(PrefKeys::ITEM_KNIFE2, "get");
+    ItemUse("item_knife_01");
+    Receive("item_knife_02", 6);
+}
+
+void Manager01::GetPen() {
+    get_pen = 1;
+    SetActive(st01_pen, false);
+    Receive("item_pen_01", 8);
+}
+
+void Manager01::GetPen2() {
+    get_pen = 2;
+    SetActive(st01_pen, false);
+    Receive("item_pen_02", 10);
+}
+
+void Manager01::GetSketchbook() {
+    get_book = 1;
+    for (GameObject* s : st01_sketchbook) SetActive(s, false);
+    Receive("item_sketchbook_01", 12);
+}
+
+void Manager01::GetMagicHand() {
+    Prefs::Set(PrefKeys::ITEM_ARM, "get");
+    for (GameObject* m : st01_magichand) SetActive(m, false);
+    Receive("item_arm_01", 14);
+}
+
+void Manager01::UseItems() {
+    if (get_pen == 2 && get_book == 1 &&
+        (Selected("item_pen_02") || Selected("item_sketchbook_01"))) {
+        ItemUse("item_pen_02");
+        ItemUse("item_sketchbook_01");
+        StartRoutine(ClearEvent(), "ClearEvent");
+    } else if (get_pen == 1 && get_book == 1 &&
+               (Selected("item_pen_01") || Selected("item_sketchbook_01"))) {
+        TextShow("Stage", 16);
+    } else {
+        SetFace("0N00");
+        TextShow("Stage", 0);
+    }
+}
+
+void Manager01::UseGear() {
+    if (!Selected("item_gear_01")) {
+        TextShow("Stage", 4);
+        return;
+    }
+    ItemUse("item_gear_01");
+    PlaySound("set_01");
+    SetActive(st01_set_gear, false);
+    if (screen) SetActive(screen->sc01_gear, true);
+    if (up_screen && !up_screen->sc01_gear.empty()) SetActive(up_screen->sc01_gear[0], true);
+    TextShow("Stage", 6);
+}
+
+void Manager01::UseSharpener() {
+    ItemUse("item_sharpener_01");
+    ItemUse("item_pen_01");
+    StartRoutine(SharpPen(), "SharpPen");
+}
+
+void Manager01::UsePen() {
+    UseSharpener();
+}
+
+void Manager01::UseMachine() {
+    if (st01_set_gear && st01_set_gear->ActiveSelf()) {
+        TextShow("Stage", 8);
+        return;
+    }
+    TextClose();
+    StartRoutine(MoveGear(), "MoveGear");
+}
+
+// --- Timed routines ---------------------------------------------------------------------------
+
+Routine Manager01::IntroEvent01() {
+    EventMode(true);
+    co_await WaitSeconds(1);
+    PlaySound("crash_01");
+    if (screen)
+        if (auto* shake = screen->game_object()->GetComponent<platform::TweenPosition>())
+            shake->PlayForward();
+    co_await WaitSeconds(2);
+    EventMode(false);
+    UpscreenShow("TextUp", "upscreen");
+    TextShow("Intro_02", 0);
+}
+
+Routine Manager01::IntroEvent02() {
+    EventMode(true);
+    co_await WaitSeconds(1);
+    EventMode(false);
+    UpscreenShow("TextUp", "upscreen");
+    TextShow("Intro_02", 10);
+}
+
+Routine Manager01::IntroEvent03() {
+    EventMode(true);
+    PlaySound("gasa_01");
+    for (size_t i = 1; i < chara_00.size() && i <= 2; ++i)
+        if (chara_00[i])
+            if (auto* fade = chara_00[i]->GetComponent<platform::TweenAlpha>()) fade->PlayForward();
+    co_await WaitSeconds(2);
+    EventMode(false);
+    UpscreenShow("Sc00_Chara", "upscreen");
+    TextShow("Intro_03", 0);
+    if (!chara_00.empty()) SetCollider(chara_00[0], true);
+    SetCollider(st01_chara, false);
+}
+
+Routine Manager01::IntroEvent04() {
+    intro_flg = 3;
+    EventMode(true);
+    co_await WaitSeconds(1);
+    if (sc00_chara) SetActive(sc00_chara->emo, true);
+    SetFace("1N0N");
+    co_await WaitSeconds(2);
+    EventMode(false);
+    if (sc00_chara) SetActive(sc00_chara->emo, false);
+    SetFace("0N0N");
+    TextShow("Intro_03", 10);
+}
+
+Routine Manager01::MoveGear() {
+    EventMode(true);
+    SetActive(st01_lever, false);
+    if (up_screen && up_screen->sc01_lever.size() > 1) {
+        SetActive(up_screen->sc01_lever[0], true);
+        SetActive(up_screen->sc01_lever[1], false);
+    }
+    PlaySound("lever_01");
+    co_await WaitSeconds(1);
+    PlaySound("gear_01");
+    if (up_screen)
+        for (GameObject* g : up_screen->sc01_gear)
+            if (g)
+                if (auto* turn = g->GetComponent<platform::TweenRotation>()) turn->PlayForward();
+    co_await WaitSeconds(3);
+    EventMode(false);
+    TextShow("Stage", 10);
+}
+
+Routine Manager01::SharpPen() {
+    EventMode(true);
+    PlaySound("sharpener_01");
+    co_await WaitSeconds(2);
+    EventMode(false);
+    GetPen2();
+}
+
+Routine Manager01::St01_SketchBookPage(int num) {
+    // The twin of the shared sketchbook's page turn, on this stage's own book.
+    PlaySound("paper_01");
+    EventMode(true);
+    if (st01_page.size() > 1) SetActive(st01_page[num == 1 ? 0 : 1], true);
+    if (num == 0) co_await WaitSeconds(0.25);
+    for (GameObject* page : st01_sketchbook_obj) SetActive(page, false);
+    if (num >= 0 && static_cast<size_t>(num) < st01_sketchbook_obj.size())
+        SetActive(st01_sketchbook_obj[num], true);
+    if (num == 0) {
+        for (GameObject* turn : st01_page) SetActive(turn, false);
+        co_await WaitSeconds(0.25);
+    } else {
+        co_await WaitSeconds(0.25);
+        for (GameObject* turn : st01_page) SetActive(turn, false);
+        co_await WaitSeconds(0.25);
+    }
+    EventMode(false);
+    if (num == 2) GetSketchbook();
+}
+
+Routine Manager01::ScreenNoise() {
+    EventMode(true);
+    co_await WaitSeconds(1);
+    PlaySound("noise_01");
+    SetActive(st01_noise, true);
+    co_await WaitSeconds(0.2);
+    SetActive(st01_noise, false);
+    co_await WaitSeconds(0.9);
+    EventMode(false);
+    UpscreenShow("TextUp", "upscreen");
+    TextShow("Stage", 12);
+}
+
+Routine Manager01::OpenLockDrawer() {
+    EventMode(true);
+    PlaySound("unlock_01");
+    co_await WaitSeconds(1);
+    EventMode(false);
+    UpscreenClose();
+    UpscreenShow("Sc01_Cabinet", "upscreen");
+    TextShow("Common_01", 2);
+    SetActive(st01_input_obj, false);
+    if (up_screen && up_screen->sc01_drawer_open.size() > 1)
+        SetCollider(up_screen->sc01_drawer_open[1], true);
+}
+
+Routine Manager01::ClearEvent() {
+    clear_flg = 2;
+    SetCollider(sc00_up_chara, false);
+    if (btn) {
+        btn->top_limiter = true;
+        btn->bottom_limiter = true;
+    }
+    ScreenActive(false);
+    platform::RoutineHandle top, bottom;
+    if (top_fade) top = top_fade->StartRoutine(top_fade->FadeOut(1.5f, 1), "FadeOut");
+    if (bottom_fade) bottom = bottom_fade->StartRoutine(bottom_fade->FadeOut(1.5f, 1), "FadeOut");
+    co_await top;
+    co_await bottom;
+    if (bottom_fade) co_await bottom_fade->FadeIn(0.01f, 0);
+    if (btn) btn->bottom_limiter = false;
+    TextShow("Clear", 0);
+    SetCollider(sc00_up_chara, false);
+}
+
+// --- Dial pad ---------------------------------------------------------------------------------
+
+void Manager01::InputAction01(int num) {
+    StartRoutine(InputEvent(num), "InputEvent");
+}
+
+Routine Manager01::InputEvent(int num) {
+    PlaySound("input_01");
+    GameObject* key = num >= 0 && static_cast<size_t>(num) < st01_btn_input.size()
+                          ? st01_btn_input[static_cast<size_t>(num)]
+                          : nullptr;
+    for (GameObject* k : st01_btn_input) SetCollider(k, false);
+    SetSprite(key, false);
+    co_await WaitSeconds(PRESS_SECONDS);
+    SetSprite(key, true);
+    // Once solved the keys stay locked.
+    bool solved = st01_input && st01_input->clear_flg;
+    if (!solved)
+        for (GameObject* k : st01_btn_input) SetCollider(k, true);
+    if (solved) co_return;
+    StopRoutine(invoke_check);
+    if (btn) {
+        btn->top_limiter = true;
+        btn->bottom_limiter = true;
+    }
+    if (st01_input) st01_input->ToggleInput(num);
+    invoke_check = StartRoutine(CheckInvoke(), "CheckInvoke");
+}
+
+Routine Manager01::CheckInvoke() {
+    co_await WaitSeconds(CHECK_DELAY);
+    if (st01_input) st01_input->ToggleCheck();
+}
+
+void Manager01::InputFaild01() {
+    if (!btn) return;
+    btn->top_limiter = false;
+    btn->bottom_limiter = false;
+}
+
+void Manager01::InputClear01() {
+    if (btn) {
+        btn->top_limiter = false;
+        btn->bottom_limiter = false;
+    }
+    for (GameObject* k : st01_btn_input) SetCollider(k, false);
+    StartRoutine(OpenLockDrawer(), "OpenLockDrawer");
+}
+
+}  // namespace game

@@ -1,0 +1,109 @@
+// The controller of stage 1 ("Stage01"): the man wakes in the cabin after a crash, meets the
+// girl in the clearing and gives her what she needs to draw: a sharpened pen and a sketchbook.
+// On the way lie a gear machine whose gears show the code of the cabinet drawer's dial lock, a
+// knife with its case and a reaching arm, which are carried into stage 2 through stored keys.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "game/framework/GameManager.h"
+#include "platform/Routine.h"
+
+namespace game {
+
+class UI_Fade;
+class Sc00_CharaSet;
+class St01_Input;
+
+class Manager01 : public GameManager {
+    ESCAPE_COMPONENT(Manager01)
+public:
+    // Seconds after the last dial tap before the entry is judged.
+    static constexpr double CHECK_DELAY = 0.5;
+    // Seconds a pressed key stays hidden.
+    static constexpr double PRESS_SECONDS = 0.1;
+
+    platform::GameObject* st01_block = nullptr;
+    Sc00_CharaSet* sc00_chara = nullptr;
+    std::vector<platform::GameObject*> chara_00;
+    platform::GameObject* sc00_up_chara = nullptr;
+    platform::GameObject* st01_chara = nullptr;
+    platform::GameObject* st01_set_gear = nullptr;
+    platform::GameObject* st01_lever = nullptr;
+    std::vector<platform::GameObject*> st01_sketchbook_obj;
+    std::vector<platform::GameObject*> st01_page;
+    platform::GameObject* st01_noise = nullptr;
+    std::vector<platform::GameObject*> st01_gear;
+    platform::GameObject* st01_sharpener = nullptr;
+    std::vector<platform::GameObject*> st01_knife;
+    platform::GameObject* st01_pen = nullptr;
+    std::vector<platform::GameObject*> st01_sketchbook;
+    platform::GameObject* st01_basket = nullptr;
+    std::vector<platform::GameObject*> st01_magichand;
+    St01_Input* st01_input = nullptr;
+    std::vector<platform::GameObject*> st01_btn_input;
+    platform::GameObject* st01_input_obj = nullptr;
+
+    void StageAwake() override;
+    platform::Routine StageStart() override;
+    void Gimmic(platform::GameObject* obj3d, platform::GameObject* obj2d) override;
+    void TapBtnAction() override;
+    void BackBtnAction() override;
+    void LocationEvent(int screen_num) override;
+
+    // Dial pad handlers bound in the scene.
+    void InputAction01(int num);
+    void InputClear01();
+    void InputFaild01();
+    void FaceChange(SelectCharacter chara, std::string face_num);
+
+    // Read by tests.
+    int CheckShelf() const { return check_shelf; }
+    int PenState() const { return get_pen; }
+    int BookState() const { return get_book; }
+
+private:
+    bool Selected(const char* item_name) const;
+    void SetFace(const std::string& face_num);
+    static void SetCollider(platform::GameObject* obj, bool enabled);
+    static void SetSprite(platform::GameObject* obj, bool enabled);
+    // Every Get: the item arrives selected, the open close-up gives way to the item's own.
+    void Receive(const char* item_name, int item_line);
+
+    void GetGear();
+    void GetSharpener();
+    void GetKnife();
+    void GetKnife2();
+    void GetPen();
+    void GetPen2();
+    void GetSketchbook();
+    void GetMagicHand();
+    void UseItems();
+    void UseGear();
+    void UseSharpener();
+    void UsePen();
+    void UseMachine();
+
+    platform::Routine IntroEvent01();
+    platform::Routine IntroEvent02();
+    platform::Routine IntroEvent03();
+    platform::Routine IntroEvent04();
+    platform::Routine MoveGear();
+    platform::Routine OpenLockDrawer();
+    platform::Routine SharpPen();
+    platform::Routine St01_SketchBookPage(int num);
+    platform::Routine ScreenNoise();
+    platform::Routine ClearEvent();
+    platform::Routine InputEvent(int num);
+    platform::Routine CheckInvoke();
+
+    UI_Fade* top_fade = nullptr;
+    UI_Fade* bottom_fade = nullptr;
+    int check_shelf = 0;
+    int get_pen = 0;
+    int get_book = 0;
+    platform::RoutineHandle invoke_check;
+};
+
+}  // namespace game
