@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Builds the game (installing what it needs on Debian), starts the local development server
-# unless one is running, and starts the game in a window. Arguments go to the game
-# (for example --scene Stage00 or --window 720x1280).
+# unless one is running, and starts the game in a window at its first scene ("ServerCheck").
+# Arguments go to the game (for example --scene Stage00 or --window 720x1280). Without a
+# display it plays the story's scripted play-throughs instead, printing each dialogue line as
+# it is shown and writing a screenshot of each scene reached into the folder it names.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -17,7 +19,9 @@ if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
     [ -e "$script" ] || continue
     echo "== $script" >&2
     data=$(mktemp -d)
-    ./build/bin/escape --headless --data-dir "$data" --set "script.screenshots=$shots" --script "$script" || status=1
+    name=$(basename "$script" .play)
+    ./build/bin/escape --headless --data-dir "$data" --print-dialogue \
+      --set "script.screenshots=$shots/$name" --script "$script" || status=1
     rm -rf "$data"
   done
   echo "play: screenshots of the scenes reached are in $shots" >&2

@@ -18,7 +18,8 @@ namespace app {
 
 class SceneShots {
 public:
-    static constexpr uint64_t SETTLE_FRAMES = 210;  // 3.5 s at 60 frames a second
+    static constexpr uint64_t SETTLE_FRAMES =
+        400;  // about 6.7 s at 60 frames a second: past the start-up cover
     using Shooter =
         std::function<bool(platform::Engine&, const std::string& path, std::string& error)>;
 

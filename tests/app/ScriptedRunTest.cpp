@@ -1,0 +1,85 @@
+// The game binary's scripted run of the story's opening, as play.sh runs it without a display:
+// each dialogue line printed once, in order, and one screenshot per scene reached.
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <array>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Result {
+    int code = -1;
+    std::string output;
+};
+
+Result RunGame(const std::string& args) {
+    std::string cmd = std::string(ESCAPE_BIN_DIR) + "/escape " + args + " 2>/dev/null";
+    Result r;
+    FILE* p = popen(cmd.c_str(), "r");
+    if (!p) return r;
+    std::array<char, 4096> buf{};
+    size_t n;
+    while ((n = fread(buf.data(), 1, buf.size(), p)) > 0) r.output.append(buf.data(), n);
+    int status = pclose(p);
+    r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return r;
+}
+
+size_t Count(const std::string& text, const std::string& part) {
+    size_t n = 0;
+    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
+    return n;
+}
+
+class ScriptedRun : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir_ = fs::temp_directory_path() / ("escape-scripted-" + std::to_string(::getpid()));
+        fs::remove_all(dir_);
+        fs::create_directories(dir_);
+    }
+    void TearDown() override { fs::remove_all(dir_); }
+    fs::path dir_;
+};
+
+TEST_F(ScriptedRun, TheOpeningPrintsEachLineOnceAndShootsEverySceneReached) {
+    // No server on this port: the start-up gives up after about 4 s and the story goes on.
+    auto r =
+        RunGame("--headless --data-dir " + (dir_ / "data").string() + " --set DOMAIN=127.0.0.1:1" +
+                " --set script.screenshots=" + (dir_ / "shots").string() +
+                " --print-dialogue --script " + ESCAPE_SOURCE_DIR + "/tests/play/opening.play");
+    ASSERT_EQ(r.code, 0) << r.output;
+    const std::vector<std::string> lines = {
+        "dialogue: The storm came in off the sea just after dusk.",
+        "dialogue: Hello? Is anyone here?", "dialogue: Locked? Who are you?",
+        "dialogue: The first room waits below the stairs."};
+    size_t at = 0;
+    for (const auto& line : lines) {
+        EXPECT_EQ(Count(r.output, line), 1u) << line << "\n" << r.output;
+        size_t found = r.output.find(line);
+        EXPECT_GE(found, at) << line << " out of order";
+        at = found == std::string::npos ? at : found;
+    }
+    EXPECT_EQ(Count(r.output, "dialogue: "), 11u) << r.output;  // the whole opening text
+    for (const char* shot : {"01-ServerCheck.png", "02-Title.png", "03-Opening.png"})
+        EXPECT_TRUE(fs::exists(dir_ / "shots" / shot)) << shot << "\n" << r.output;
+}
+
+TEST_F(ScriptedRun, WithoutTheOptionsNothingIsPrintedOrShot) {
+    auto r = RunGame("--headless --data-dir " + (dir_ / "data").string() +
+                     " --set DOMAIN=127.0.0.1:1 --script " + ESCAPE_SOURCE_DIR +
+                     "/tests/play/select.play");
+    ASSERT_EQ(r.code, 0) << r.output;
+    EXPECT_EQ(r.output.find("dialogue: "), std::string::npos);
+    EXPECT_EQ(r.output.find("screenshot: "), std::string::npos);
+}
+
+}  // namespace
