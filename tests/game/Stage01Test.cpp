@@ -1,0 +1,267 @@
+// Stage 1 on its real scene: the gimmick-table paths that can go wrong (the girl's decision
+// order, the machine without its gear, the knife keys, the delayed dial check, the stage's
+// own sketchbook), and the stage layers that put the stage's objects into the shared world.
+#include <gtest/gtest.h>
+
+#include "game/FrameworkFixture.h"
+#include "game/framework/BtnManager.h"
+#include "game/framework/ItemManager.h"
+#include "game/framework/StageLayer.h"
+#include "game/framework/UpscreenManager.h"
+#include "game/stages/DialPad.h"
+#include "game/stages/Manager01.h"
+#include "platform/BoxCollider.h"
+#include "platform/Engine.h"
+#include "platform/Tween.h"
+#include "storage/PrefKeys.h"
+#include "storage/Prefs.h"
+
+using framework_test::FrameworkFixture;
+using game::Manager01;
+using platform::GameObject;
+using storage::PrefKeys;
+using storage::Prefs;
+
+class Stage01Test : public FrameworkFixture {
+protected:
+    void SetUp() override {
+        FrameworkFixture::SetUp();
+        LoadSceneFileAs("Stage01.scene", "Stage01");
+        gm = dynamic_cast<Manager01*>(game::GameManager::Instance());
+        ASSERT_NE(gm, nullptr);
+        Seconds(5);  // the start routine: cover, bars, Intro_01
+        gm->intro_flg = 4;  // free play
+        gm->TextClose();
+        gm->UpscreenClose();
+        gm->ScreenActive(true);  // the opening text's close-up blocker
+    }
+    // A tap on a world or close-up object as the controller's tap dispatch makes it.
+    void Hit(const std::string& path) {
+        GameObject* o = Obj(path);
+        ASSERT_NE(o, nullptr) << path;
+        gm->Gimmic(o, nullptr);
+        Seconds(0.1);  // past the tap limiter
+    }
+    // "Event:line" of the text shown, or "" when none.
+    std::string Shown() const {
+        if (!gm->temp_text_deta) return "";
+        return gm->temp_text_deta->event_name + ":" + std::to_string(gm->text_pointer);
+    }
+    bool Has(const std::string& item) const { return gm->item->ItemHaving(item); }
+    // Selects the item in box `box` (a single tap on an unselected box).
+    void Select(int box) { gm->ItemSelect(box); }
+    int BoxOf(const std::string& item) const {
+        auto& state = gm->item->box_state;
+        for (size_t i = 0; i < state.size(); ++i)
+            if (state[i] == item) return static_cast<int>(i);
+        return -1;
+    }
+    void TakeBluntPen() { Hit("St01_Cabin/St01_Pen"); }
+    void TakeSketchbook() {
+        Hit("St01_Upscreens/St01_SketchBook/Page_01/St01_Sketchbook_02");
+        Seconds(1);
+    }
+    void SharpenPen() {
+        Hit("St01_InDrawer/Content/St01_Sharpener");  // arrives selected
+        Hit("St01_Upscreens/item_pen_01/Up_Pen_01");
+        Seconds(3);
+    }
+
+    Manager01* gm = nullptr;
+};
+
+// --- The girl: what she is given, in the order the checks are made ---------------------------
+
+struct GiftCase {
+    const char* name;
+    int pen;  // 0 none, 1 blunt, 2 sharpened
+    bool book;
+    const char* selected;  // item selected when she is tapped ("" for none)
+    const char* shown;     // text shown, or "Clear:0" once the clear has run its fades
+};
+
+class GirlGifts : public Stage01Test, public ::testing::WithParamInterface<GiftCase> {};
+
+TEST_P(GirlGifts, DecideByPenBookAndSelection) {
+    const GiftCase& c = GetParam();
+    if (c.pen >= 1) TakeBluntPen();
+    if (c.pen == 2) SharpenPen();
+    if (c.book) TakeSketchbook();
+    ASSERT_EQ(gm->PenState(), c.pen);
+    ASSERT_EQ(gm->BookState(), c.book ? 1 : 0);
+    gm->item->ChangeItemState(0, "none");
+    if (*c.selected) {
+        int box = -1;
+        for (size_t i = 0; i < gm->item->item_sprite.size(); ++i)
+            if (gm->item->item_sprite[i]->sprite == c.selected) box = static_cast<int>(i);
+        ASSERT_GE(box, 0) << c.selected;
+        Select(box);
+    }
+    gm->TextClose();
+    gm->UpscreenShow("Sc00_Chara", "upscreen");
+    Hit("Upscreen/Common/Sc00_Chara/Sc00_Up_Chara");
+    if (std::string(c.shown) == "Clear:0") {
+        EXPECT_EQ(gm->clear_flg, 2);
+        EXPECT_FALSE(Has("item_pen_02"));
+        EXPECT_FALSE(Has("item_sketchbook_01"));
+        Seconds(2);
+    } else {
+        EXPECT_EQ(gm->clear_flg, 0);
+    }
+    EXPECT_EQ(Shown(), c.shown);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, GirlGifts,
+    ::testing::Values(GiftCase{"Nothing", 0, false, "", "Stage:0"},
+                      GiftCase{"BluntPenAndBookWithThePen", 1, true, "item_pen_01", "Stage:16"},
+                      GiftCase{"BluntPenAndBookWithTheBook", 1, true, "item_sketchbook_01",
+                               "Stage:16"},
+                      GiftCase{"BluntPenAndBookNothingSelected", 1, true, "", "Stage:0"},
+                      GiftCase{"SharpPenWithoutTheBook", 2, false, "item_pen_02", "Stage:0"},
+                      GiftCase{"SharpPenAndBookWithTheBook", 2, true, "item_sketchbook_01",
+                               "Clear:0"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(Stage01Test, GirlWithNothingShowsHerRestingRemarkFace) {
+    gm->UpscreenShow("Sc00_Chara", "upscreen");
+    Hit("Upscreen/Common/Sc00_Chara/Sc00_Up_Chara");
+    EXPECT_TRUE(Obj("Upscreen/Common/Sc00_Chara/Face/Eye_0")->ActiveSelf());
+    EXPECT_TRUE(Obj("Upscreen/Common/Sc00_Chara/Face/Mayu_0")->ActiveSelf());
+    EXPECT_TRUE(Obj("Upscreen/Common/Sc00_Chara/Face/Mouth_0")->ActiveSelf());
+}
+
+// --- The bookshelf, the machine ---------------------------------------------------------------
+
+TEST_F(Stage01Test, BookshelfRemarkComesOnce) {
+    Hit("World/Location1/Sc01_BookShelf");
+    EXPECT_EQ(Shown(), "Stage:14");
+    gm->UpscreenClose();
+    Hit("World/Location1/Sc01_BookShelf");
+    EXPECT_EQ(Shown(), "");
+    EXPECT_EQ(gm->up_screen->now_up, "Sc01_BookShelf");  // the close-up still opens
+}
+
+TEST_F(Stage01Test, LeverWithoutTheGearTurnsNothing) {
+    GameObject* gear = Obj("Upscreen/Common/Sc01_Machine/Gear_01");
+    gm->UpscreenShow("Sc01_Machine", "upscreen");
+    Hit("St01_InMachine/St01_Lever");
+    EXPECT_EQ(Shown(), "Stage:8");
+    Seconds(4);
+    EXPECT_FALSE(gear->GetComponent<platform::TweenRotation>()->IsPlaying());
+    EXPECT_TRUE(Obj("St01_InMachine/St01_Lever")->ActiveSelf());
+
+    Hit("St01_InMachine/St01_Set_Gear");  // nothing selected
+    EXPECT_EQ(Shown(), "Stage:4");
+    Hit("St01_Clearing/St01_Gear");
+    gm->UpscreenShow("Sc01_Machine", "upscreen");
+    Hit("St01_InMachine/St01_Set_Gear");  // the gear arrived selected
+    EXPECT_EQ(Shown(), "Stage:6");
+    EXPECT_FALSE(Has("item_gear_01"));
+    EXPECT_TRUE(Obj("Upscreen/Common/Sc01_Machine/Gear_00")->ActiveSelf());
+    EXPECT_TRUE(Obj("World/Location1/Sc01_Gear")->ActiveSelf());
+    Hit("St01_InMachine/St01_Lever");
+    Seconds(4.5);
+    EXPECT_EQ(Shown(), "Stage:10");
+    EXPECT_FALSE(Obj("St01_InMachine/St01_Lever")->ActiveSelf());
+    EXPECT_NEAR(gear->LocalRotation().z, 36, 1e-3);
+}
+
+// --- The keys kept for stage 2 ----------------------------------------------------------------
+
+TEST_F(Stage01Test, KnifeAndArmKeysFollowThePickUps) {
+    Hit("St01_Cabin/St01_Knife");
+    EXPECT_EQ(Prefs::Get(PrefKeys::ITEM_KNIFE), "get");
+    EXPECT_EQ(Prefs::Get(PrefKeys::ITEM_KNIFE2), "");
+    Hit("St01_InDrawer/Content/St01_KnifeCase");
+    EXPECT_EQ(Prefs::Get(PrefKeys::ITEM_KNIFE), "");
+    EXPECT_EQ(Prefs::Get(PrefKeys::ITEM_KNIFE2), "get");
+    EXPECT_FALSE(Has("item_knife_01"));
+    EXPECT_TRUE(Has("item_knife_02"));
+    EXPECT_EQ(Prefs::Get(PrefKeys::ITEM_ARM), "");
+    Hit("St01_Clearing/St01_MagicHand");
+    EXPECT_EQ(Prefs::Get(PrefKeys::ITEM_ARM), "get");
+    EXPECT_EQ(Shown(), "Item:14");
+}
+
+// --- The dial pad's delayed check -------------------------------------------------------------
+
+TEST_F(Stage01Test, BurstOfDialTapsIsJudgedOnceAfterTheLast) {
+    auto* pad = Part<game::St01_Input>("St01_Upscreens/St01_Input");
+    gm->UpscreenShow("St01_Input", "upscreen");
+    for (int key : {0, 0, 0, 1, 2, 2, 2}) {  // 3, 1, 3: one turn short
+        gm->InputAction01(key);
+        Seconds(0.2);
+        EXPECT_TRUE(gm->btn->top_limiter && gm->btn->bottom_limiter);
+    }
+    Seconds(0.3);  // 0.4 s after the last turn
+    EXPECT_TRUE(gm->btn->bottom_limiter);
+    Seconds(0.3);
+    EXPECT_FALSE(gm->btn->top_limiter || gm->btn->bottom_limiter);  // judged wrong: freed
+    EXPECT_EQ(pad->EntryText(), "313");  // the states stay
+    EXPECT_EQ(Shown(), "");              // and no message
+
+    gm->InputAction01(2);
+    Seconds(1);
+    EXPECT_TRUE(pad->clear_flg);
+    Seconds(1.5);
+    EXPECT_EQ(Shown(), "Common_01:2");
+    EXPECT_EQ(gm->up_screen->now_up, "Sc01_Cabinet");
+    EXPECT_FALSE(Obj("St01_InCabinet/St01_Input")->ActiveSelf());
+    EXPECT_TRUE(Obj("Upscreen/Common/Sc01_Cabinet/Sc01_Drawer_Close")
+                    ->GetComponent<platform::BoxCollider>()
+                    ->enabled);
+    for (GameObject* key : gm->st01_btn_input)
+        EXPECT_FALSE(key->GetComponent<platform::BoxCollider>()->enabled);
+}
+
+// --- The stage's own sketchbook ---------------------------------------------------------------
+
+TEST_F(Stage01Test, LastPageOfHerSketchbookGivesTheItem) {
+    gm->UpscreenShow("St01_SketchBook", "upscreen");
+    Hit("St01_Upscreens/St01_SketchBook/Page_00/St01_Sketchbook_01");
+    Seconds(1);
+    EXPECT_TRUE(Obj("St01_Upscreens/St01_SketchBook/Page_01")->ActiveSelf());
+    EXPECT_FALSE(Has("item_sketchbook_01"));
+    Hit("St01_Upscreens/St01_SketchBook/Page_01/St01_Sketchbook_02");
+    Seconds(1);
+    EXPECT_TRUE(Has("item_sketchbook_01"));
+    EXPECT_EQ(Shown(), "Item:12");  // not the shared book's last-page line
+    EXPECT_EQ(gm->up_screen->now_up, "item_sketchbook_01");
+    EXPECT_FALSE(Obj("St01_InShelf/Content/St01_SketchBook")->ActiveSelf());
+}
+
+// --- Stage layers -----------------------------------------------------------------------------
+
+TEST_F(Stage01Test, LayersFollowTheirLocationAndCloseUp) {
+    GameObject* cabin = Obj("World/Location1");
+    GameObject* pen = Obj("St01_Cabin/St01_Pen");
+    auto offset = [&] { return pen->WorldPosition().x - cabin->WorldPosition().x; };
+    const float before = offset();
+    gm->LocationMove("0");
+    Frames(2);
+    gm->LocationMove("1");
+    Frames(2);
+    EXPECT_NEAR(offset(), before, 1e-4);
+    EXPECT_NEAR(cabin->WorldPosition().x, 0, 1e-4);
+
+    // The drawer's contents are shown exactly while the open drawer is.
+    GameObject* content = Obj("St01_InDrawer/Content");
+    EXPECT_FALSE(content->ActiveSelf());
+    gm->Sc01_Drawer_Open(true, false);
+    Frames(1);
+    EXPECT_TRUE(content->ActiveSelf());
+    gm->Sc01_Drawer_Open(false, false);
+    Frames(1);
+    EXPECT_FALSE(content->ActiveSelf());
+
+    // The stage's close-ups are collected with the shared ones and open in front.
+    ASSERT_NE(gm->up_screen->FindUpscreen("item_gear_01"), nullptr);
+    ASSERT_NE(gm->up_screen->FindUpscreen("TextUp"), nullptr);
+    gm->UpscreenShow("Sc01_Cabinet", "upscreen");
+    Frames(1);
+    GameObject* lock = Obj("St01_InCabinet/St01_Input");
+    EXPECT_NEAR(lock->WorldPosition().y, -1.5f, 1e-4);
+    GameObject* hit = engine->Raycast3D(engine->WorldToScreen(lock->WorldPosition()));
+    EXPECT_EQ(hit ? hit->Path() : "", lock->Path());
+}
