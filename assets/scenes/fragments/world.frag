@@ -190,8 +190,8 @@ node Upscreen layer=closeup {
                 node Eye_3 active=false pos=(0, 0.2, 0) { SpriteRenderer sprite="girl_eye_3" size=(2, 0.6) order=2 }
                 node Hoho_0 active=false pos=(0, -0.3, 0) { SpriteRenderer sprite="girl_hoho_0" size=(2.2, 0.4) order=2 }
                 node Hoho_1 active=false pos=(0, -0.3, 0) { SpriteRenderer sprite="girl_hoho_1" size=(2.2, 0.4) order=2 }
-                node Mayu_0 pos=(0, 0.7, 0) { SpriteRenderer sprite="girl_mayu_0" size=(2, 0.3) order=2 }
-                node Mayu_1 active=false pos=(0, 0.7, 0) { SpriteRenderer sprite="girl_mayu_1" size=(2, 0.3) order=2 }
+                node Mayu_0 pos=(0, 0.5, 0) { SpriteRenderer sprite="girl_mayu_0" size=(2, 0.3) order=2 }
+                node Mayu_1 active=false pos=(0, 0.5, 0) { SpriteRenderer sprite="girl_mayu_1" size=(2, 0.3) order=2 }
                 node Mouth_0 active=false pos=(0, -0.7, 0) { SpriteRenderer sprite="girl_mouth_0" size=(0.8, 0.3) order=2 }
                 node Mouth_1 active=false pos=(0, -0.7, 0) { SpriteRenderer sprite="girl_mouth_1" size=(0.8, 0.3) order=2 }
                 node Mouth_2 active=false pos=(0, -0.7, 0) { SpriteRenderer sprite="girl_mouth_2" size=(0.8, 0.3) order=2 }
