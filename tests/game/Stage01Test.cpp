@@ -29,7 +29,7 @@ protected:
         LoadSceneFileAs("Stage01.scene", "Stage01");
         gm = dynamic_cast<Manager01*>(game::GameManager::Instance());
         ASSERT_NE(gm, nullptr);
-        Seconds(5);  // the start routine: cover, bars, Intro_01
+        Seconds(5);         // the start routine: cover, bars, Intro_01
         gm->intro_flg = 4;  // free play
         gm->TextClose();
         gm->UpscreenClose();
@@ -113,14 +113,13 @@ TEST_P(GirlGifts, DecideByPenBookAndSelection) {
 
 INSTANTIATE_TEST_SUITE_P(
     Table, GirlGifts,
-    ::testing::Values(GiftCase{"Nothing", 0, false, "", "Stage:0"},
-                      GiftCase{"BluntPenAndBookWithThePen", 1, true, "item_pen_01", "Stage:16"},
-                      GiftCase{"BluntPenAndBookWithTheBook", 1, true, "item_sketchbook_01",
-                               "Stage:16"},
-                      GiftCase{"BluntPenAndBookNothingSelected", 1, true, "", "Stage:0"},
-                      GiftCase{"SharpPenWithoutTheBook", 2, false, "item_pen_02", "Stage:0"},
-                      GiftCase{"SharpPenAndBookWithTheBook", 2, true, "item_sketchbook_01",
-                               "Clear:0"}),
+    ::testing::Values(
+        GiftCase{"Nothing", 0, false, "", "Stage:0"},
+        GiftCase{"BluntPenAndBookWithThePen", 1, true, "item_pen_01", "Stage:16"},
+        GiftCase{"BluntPenAndBookWithTheBook", 1, true, "item_sketchbook_01", "Stage:16"},
+        GiftCase{"BluntPenAndBookNothingSelected", 1, true, "", "Stage:0"},
+        GiftCase{"SharpPenWithoutTheBook", 2, false, "item_pen_02", "Stage:0"},
+        GiftCase{"SharpPenAndBookWithTheBook", 2, true, "item_sketchbook_01", "Clear:0"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(Stage01Test, GirlWithNothingShowsHerRestingRemarkFace) {
@@ -198,8 +197,8 @@ TEST_F(Stage01Test, BurstOfDialTapsIsJudgedOnceAfterTheLast) {
     EXPECT_TRUE(gm->btn->bottom_limiter);
     Seconds(0.3);
     EXPECT_FALSE(gm->btn->top_limiter || gm->btn->bottom_limiter);  // judged wrong: freed
-    EXPECT_EQ(pad->EntryText(), "313");  // the states stay
-    EXPECT_EQ(Shown(), "");              // and no message
+    EXPECT_EQ(pad->EntryText(), "313");                             // the states stay
+    EXPECT_EQ(Shown(), "");                                         // and no message
 
     gm->InputAction01(2);
     Seconds(1);
