@@ -57,6 +57,22 @@ protected:
         for (auto& e : errors) all += e.Format() + "\n";
         ASSERT_TRUE(ok) << all;
     }
+    // Runs frames until `done` (at most `max_frames`); while a web request is under way it waits
+    // for it in real time without running frames, so a slow loopback answer costs no game time.
+    bool RunUntilAnswered(const std::function<bool()>& done, int max_frames = 600) {
+        auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        for (int i = 0; i < max_frames && std::chrono::steady_clock::now() < until;) {
+            if (done()) return true;
+            if (platform::WebClient::App().PendingCount() > 0) {
+                platform::WebClient::App().Poll();
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                continue;
+            }
+            Frames();
+            ++i;
+        }
+        return done();
+    }
     bool SceneLoaded(const std::string& name) const {
         for (auto& s : engine->Scenes())
             if (s->Name() == name) return true;

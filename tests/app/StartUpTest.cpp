@@ -9,8 +9,12 @@
 #include "app/AppFixture.h"
 #include "app/AppInit.h"
 #include "app/Attribution.h"
+#include "app/InitBgFader.h"
+#include "app/MainController.h"
+#include "app/StageManager.h"
 #include "app/TitleManager.h"
 #include "platform/BusyIndicator.h"
+#include "platform/UISprite.h"
 #include "storage/Prefs.h"
 
 namespace {
@@ -51,7 +55,7 @@ adcfg_test::DevServer* StartUpTest::server_ = nullptr;
 
 TEST_F(StartUpTest, FirstStartSendsInstallOneAndStoresNineWhichTheNextStartSends) {
     LoadScene("ServerCheck");
-    ASSERT_TRUE(RunUntil([&] { return Init() && Init()->isComplete; }));
+    ASSERT_TRUE(RunUntilAnswered([&] { return Init() && Init()->isComplete; }));
     auto requests = server_->Requests("init");
     ASSERT_EQ(requests.size(), 1u) << requests.dump();
     const auto& q = requests[0]["query"];
@@ -66,7 +70,7 @@ TEST_F(StartUpTest, FirstStartSendsInstallOneAndStoresNineWhichTheNextStartSends
     Restart();
     ASSERT_TRUE(server_->Reset());
     LoadScene("ServerCheck");
-    ASSERT_TRUE(RunUntil([&] { return Init() && Init()->isComplete; }));
+    ASSERT_TRUE(RunUntilAnswered([&] { return Init() && Init()->isComplete; }));
     requests = server_->Requests("init");
     ASSERT_EQ(requests.size(), 1u);
     EXPECT_EQ(requests[0]["query"]["installsend"], "9");
@@ -79,7 +83,7 @@ TEST_F(StartUpTest, ServerReachedRunsTheAdsAndRemovesTheCoverWithoutTheFallbackL
         R"("menu_limit_secound":"8","menu_limit_count":"5","ads_kidou":"2"})"));
     LoadScene("ServerCheck");
     EXPECT_TRUE(Active("UI Root/UI/AppInitBg"));
-    ASSERT_TRUE(RunUntil([&] { return Init() && Init()->isComplete; }));
+    ASSERT_TRUE(RunUntilAnswered([&] { return Init() && Init()->isComplete; }));
     Seconds(1.2);
     auto* s = StartUp();
     ASSERT_NE(s, nullptr);
@@ -127,7 +131,7 @@ TEST_F(StartUpTest, ARecordWhoseNumberDoesNotParseIsRefusedAndAskedForAgainAfter
         R"({"apply":"1","attribution":"0","jisha_webview":"0","pause_limit_secound":"ten",)"
         R"("menu_limit_secound":"8","menu_limit_count":"5","ads_kidou":"2"})"));
     LoadScene("ServerCheck");
-    ASSERT_TRUE(RunUntil([&] { return Logged("データが不正"); }));
+    ASSERT_TRUE(RunUntilAnswered([&] { return Logged("データが不正"); }));
     EXPECT_FALSE(Init()->isComplete);
     EXPECT_TRUE(ads::AdSettings::APPLY_CHECK);  // set before the failing step, and kept
     EXPECT_FALSE(Prefs::Has(PrefKeys::PAUSE_LIMIT_SECOUND));
@@ -136,7 +140,7 @@ TEST_F(StartUpTest, ARecordWhoseNumberDoesNotParseIsRefusedAndAskedForAgainAfter
     EXPECT_EQ(server_->Requests("init").size(), 1u);
     Seconds(9.5);
     EXPECT_EQ(server_->Requests("init").size(), 1u);
-    ASSERT_TRUE(RunUntil([&] { return server_->Requests("init").size() == 2u; }, 120));
+    ASSERT_TRUE(RunUntilAnswered([&] { return server_->Requests("init").size() == 2u; }, 120));
 }
 
 TEST_F(StartUpTest, AppliedSuppressionSkipsTheInHousePageEvenWhenItIsEnabled) {
@@ -145,8 +149,8 @@ TEST_F(StartUpTest, AppliedSuppressionSkipsTheInHousePageEvenWhenItIsEnabled) {
         R"({"apply":"1","attribution":"0","jisha_webview":"1","pause_limit_secound":"10",)"
         R"("menu_limit_secound":"10","menu_limit_count":"3","ads_kidou":"0"})"));
     LoadScene("ServerCheck");
-    ASSERT_TRUE(RunUntil([&] { return Init() && Init()->isComplete; }));
-    Seconds(0.5);
+    ASSERT_TRUE(RunUntilAnswered([&] { return Init() && Init()->isComplete; }));
+    Seconds(1.2);  // the next 1-second check sees the answer
     EXPECT_TRUE(ads::AdSettings::APPLY_CHECK);
     EXPECT_TRUE(StartUp()->isWebviewComplete);
     Seconds(2);
@@ -160,7 +164,7 @@ TEST_F(StartUpTest, TheInHousePageIsWaitedForAtMostUntilTheThreeSecondTimeOut) {
         R"("menu_limit_secound":"10","menu_limit_count":"3","ads_kidou":"0"})"));
     ASSERT_TRUE(server_->SetFault("qorads", "slow", "&value=8000"));
     LoadScene("ServerCheck");
-    ASSERT_TRUE(RunUntil([&] { return Init() && Init()->isComplete; }));
+    ASSERT_TRUE(RunUntilAnswered([&] { return Init() && Init()->isComplete; }));
     EXPECT_FALSE(StartUp()->isWebviewComplete);
     ASSERT_TRUE(RunUntil([&] { return StartUp()->isadtime; }, 400));
     EXPECT_TRUE(StartUp()->isWebviewComplete);
@@ -204,6 +208,44 @@ TEST_F(StartUpTest, ASecondFirstSceneKeepsTheFirstManagerAndItsSingleRequest) {
         if (!o.IsDestroyed() && o.GetComponent<ads::AdManager>()) ++managers;
     });
     EXPECT_EQ(managers, 1);
+    int controllers = 0, stage_managers = 0;
+    engine->ForEachObject([&](platform::GameObject& o) {
+        if (o.IsDestroyed()) return;
+        if (o.GetComponent<app::MainController>()) ++controllers;
+        if (o.GetComponent<app::StageManager>()) ++stage_managers;
+    });
+    EXPECT_EQ(controllers, 1);
+    EXPECT_EQ(stage_managers, 1);
+}
+
+TEST_F(StartUpTest, TheInitAddressIsBuiltOnceFromTheSettingsAndTheStoredInstallValue) {
+    auto& config = platform::Config::App();
+    config.Set("DOMAIN", "apps.example.test");
+    config.Set("BUNDLE", "com.quillon.escape");
+    config.Set("device.language", "ja_JP");
+    EXPECT_EQ(app::AppInit::BuildUrl(1),
+              "https://apps.example.test/app/velmo/init.php?installsend=1&os=android&version=1.0.0"
+              "&bundle=com.quillon.escape&lang=Japanese");
+    EXPECT_NE(app::AppInit::BuildUrl(9).find("installsend=9&"), std::string::npos);
+}
+
+TEST_F(StartUpTest, TheCoverFaderWritesItsColourWithFallingAlphaAndGoesAfterAbout34Frames) {
+    Load(R"SCN(
+node Cover layer=ui { UISprite width=10 height=10 color=#804020ff }
+)SCN");
+    platform::GameObject* cover = engine->Find("Cover");
+    auto* fader = cover->AddComponent<app::InitBgFader>();
+    Frames(1);
+    auto* sprite = cover->GetComponent<platform::UISprite>();
+    EXPECT_FLOAT_EQ(sprite->color.a, 1.0f);
+    EXPECT_FLOAT_EQ(sprite->color.r, 128.0f / 255.0f);
+    Frames(10);
+    EXPECT_NEAR(sprite->color.a, 1.0f - 0.03f * 10, 1e-4);
+    Frames(22);
+    EXPECT_NE(engine->Find("Cover", false), nullptr);
+    EXPECT_EQ(fader->frames, 33);
+    Frames(2);
+    EXPECT_EQ(engine->Find("Cover", false), nullptr);
 }
 
 }  // namespace
