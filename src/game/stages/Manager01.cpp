@@ -9,11 +9,11 @@
 #include "game/framework/UI_Toolbar.h"
 #include "game/framework/UpscreenManager.h"
 #include "game/stages/DialPad.h"
+#include "game/stages/PadRoutines.h"
 #include "game/stages/Sc00_CharaSet.h"
 #include "platform/AudioKit.h"
 #include "platform/BoxCollider.h"
 #include "platform/Engine.h"
-#include "platform/SpriteRenderer.h"
 #include "platform/StringUtil.h"
 #include "platform/Tween.h"
 #include "storage/PrefKeys.h"
@@ -66,11 +66,6 @@ void Manager01::SetFace(const std::string& face_num) {
 void Manager01::SetCollider(GameObject* obj, bool enabled) {
     if (!obj) return;
     if (auto* c = obj->GetComponent<platform::BoxCollider>()) c->enabled = enabled;
-}
-
-void Manager01::SetSprite(GameObject* obj, bool enabled) {
-    if (!obj) return;
-    if (auto* s = obj->GetComponent<platform::SpriteRenderer>()) s->enabled = enabled;
 }
 
 void Manager01::FaceChange(SelectCharacter chara, std::string face_num) {
@@ -471,44 +466,26 @@ void Manager01::InputAction01(int num) {
 }
 
 Routine Manager01::InputEvent(int num) {
-    PlaySound("input_01");
     GameObject* key = num >= 0 && static_cast<size_t>(num) < st01_btn_input.size()
                           ? st01_btn_input[static_cast<size_t>(num)]
                           : nullptr;
-    for (GameObject* k : st01_btn_input) SetCollider(k, false);
-    SetSprite(key, false);
-    co_await WaitSeconds(PRESS_SECONDS);
-    SetSprite(key, true);
-    // Once solved the keys stay locked.
-    bool solved = st01_input && st01_input->clear_flg;
-    if (!solved)
-        for (GameObject* k : st01_btn_input) SetCollider(k, true);
-    if (solved) co_return;
-    StopRoutine(invoke_check);
-    if (btn) {
-        btn->top_limiter = true;
-        btn->bottom_limiter = true;
+    co_await PadRoutines::PressKey(st01_btn_input, key, "input_01");
+    // Solved meanwhile (a direct call): its keys stay locked and nothing more is entered.
+    if (st01_input && st01_input->clear_flg) {
+        for (GameObject* k : st01_btn_input) SetCollider(k, false);
+        co_return;
     }
+    PadRoutines::LockToolbars(btn, true);
     if (st01_input) st01_input->ToggleInput(num);
-    invoke_check = StartRoutine(CheckInvoke(), "CheckInvoke");
-}
-
-Routine Manager01::CheckInvoke() {
-    co_await WaitSeconds(CHECK_DELAY);
-    if (st01_input) st01_input->ToggleCheck();
+    invoke_check.Restart(*this, st01_input);
 }
 
 void Manager01::InputFaild01() {
-    if (!btn) return;
-    btn->top_limiter = false;
-    btn->bottom_limiter = false;
+    PadRoutines::LockToolbars(btn, false);
 }
 
 void Manager01::InputClear01() {
-    if (btn) {
-        btn->top_limiter = false;
-        btn->bottom_limiter = false;
-    }
+    PadRoutines::LockToolbars(btn, false);
     for (GameObject* k : st01_btn_input) SetCollider(k, false);
     StartRoutine(OpenLockDrawer(), "OpenLockDrawer");
 }

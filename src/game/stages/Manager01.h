@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "game/framework/GameManager.h"
+#include "game/stages/PadRoutines.h"
 #include "platform/Routine.h"
 
 namespace game {
@@ -19,11 +20,6 @@ class St01_Input;
 class Manager01 : public GameManager {
     ESCAPE_COMPONENT(Manager01)
 public:
-    // Seconds after the last dial tap before the entry is judged.
-    static constexpr double CHECK_DELAY = 0.5;
-    // Seconds a pressed key stays hidden.
-    static constexpr double PRESS_SECONDS = 0.1;
-
     platform::GameObject* st01_block = nullptr;
     Sc00_CharaSet* sc00_chara = nullptr;
     std::vector<platform::GameObject*> chara_00;
@@ -67,7 +63,6 @@ private:
     bool Selected(const char* item_name) const;
     void SetFace(const std::string& face_num);
     static void SetCollider(platform::GameObject* obj, bool enabled);
-    static void SetSprite(platform::GameObject* obj, bool enabled);
     // Every Get: the item arrives selected, the open close-up gives way to the item's own.
     void Receive(const char* item_name, int item_line);
 
@@ -96,14 +91,13 @@ private:
     platform::Routine ScreenNoise();
     platform::Routine ClearEvent();
     platform::Routine InputEvent(int num);
-    platform::Routine CheckInvoke();
 
     UI_Fade* top_fade = nullptr;
     UI_Fade* bottom_fade = nullptr;
     int check_shelf = 0;
     int get_pen = 0;
     int get_book = 0;
-    platform::RoutineHandle invoke_check;
+    DelayedCheck invoke_check;  // the pending delayed check of the dial pad
 };
 
 }  // namespace game

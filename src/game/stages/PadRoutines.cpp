@@ -1,0 +1,69 @@
+#include "game/stages/PadRoutines.h"
+
+#include "game/framework/BtnManager.h"
+#include "game/framework/GameManager.h"
+#include "game/stages/DialPad.h"
+#include "platform/AudioKit.h"
+#include "platform/BoxCollider.h"
+#include "platform/Engine.h"
+#include "platform/SpriteRenderer.h"
+
+namespace game {
+
+using platform::GameObject;
+using platform::Routine;
+using platform::WaitSeconds;
+
+void PadRoutines::SetKeyCollider(GameObject* key, bool enabled) {
+    if (!key) return;
+    if (auto* c = key->GetComponent<platform::BoxCollider>()) c->enabled = enabled;
+}
+
+void PadRoutines::SetKeySprite(GameObject* key, bool enabled) {
+    if (!key) return;
+    if (auto* s = key->GetComponent<platform::SpriteRenderer>()) s->enabled = enabled;
+}
+
+void PadRoutines::LockToolbars(BtnManager* btn, bool locked) {
+    if (!btn) return;
+    btn->top_limiter = locked;
+    btn->bottom_limiter = locked;
+}
+
+Routine PadRoutines::PressKey(std::vector<GameObject*> keys, GameObject* key, const char* sound) {
+    if (sound) platform::Engine::Instance().Audio().Play(sound);
+    for (GameObject* k : keys) SetKeyCollider(k, false);
+    SetKeySprite(key, false);
+    co_await WaitSeconds(PRESS_SECONDS);
+    SetKeySprite(key, true);
+    for (GameObject* k : keys) SetKeyCollider(k, true);
+}
+
+Routine PadRoutines::CheckKey(GameObject* check_key, const char* sound) {
+    if (sound) platform::Engine::Instance().Audio().Play(sound);
+    SetKeyCollider(check_key, false);
+    SetKeySprite(check_key, false);
+    co_await WaitSeconds(PRESS_SECONDS);
+    SetKeySprite(check_key, true);
+    SetKeyCollider(check_key, true);
+}
+
+Routine PadRoutines::WrongEntry(GameManager* gm, std::function<void()> reset) {
+    gm->EventMode(true);
+    co_await WaitSeconds(WRONG_ENTRY_SECONDS);
+    gm->EventMode(false);
+    if (reset) reset();
+    gm->TextShow("Common_01", 4);
+}
+
+void DelayedCheck::Restart(platform::Component& owner, DialPad* pad) {
+    owner.StopRoutine(handle_);
+    handle_ = owner.StartRoutine(CheckInvoke(pad), "CheckInvoke");
+}
+
+Routine DelayedCheck::CheckInvoke(DialPad* pad) {
+    co_await WaitSeconds(PadRoutines::CHECK_DELAY_SECONDS);
+    if (pad) pad->ToggleCheck();
+}
+
+}  // namespace game

@@ -1,0 +1,64 @@
+// The stage side of the code-entry pads, shared by the stages that drive one: the pressed look
+// of a key, the check key, the wrong-entry routine of the keypads and the delayed check of the
+// dial pads without a check key. Each stage names its pad, keys and sounds; what its clear
+// handler does stays in the stage.
+//
+// The routines are started by the stage controller (they die with its scene) and touch only
+// the objects handed to them.
+#pragma once
+
+#include <functional>
+#include <vector>
+
+#include "platform/Routine.h"
+
+namespace platform {
+class Component;
+class GameObject;
+}  // namespace platform
+
+namespace game {
+
+class GameManager;
+class BtnManager;
+class DialPad;
+
+class PadRoutines {
+public:
+    // Seconds a pressed key stays hidden.
+    static constexpr double PRESS_SECONDS = 0.1;
+    // Seconds the wrong-entry routine holds the screen before the pad is reset.
+    static constexpr double WRONG_ENTRY_SECONDS = 1.0;
+    // Seconds after the last tap before a delayed-check dial pad is judged.
+    static constexpr double CHECK_DELAY_SECONDS = 0.5;
+
+    // The pressed look: plays `sound`, locks every key of `keys`, hides the picture of `key`,
+    // waits PRESS_SECONDS, then shows it and frees every key again. The caller then passes the
+    // key on to its pad.
+    static platform::Routine PressKey(std::vector<platform::GameObject*> keys,
+                                      platform::GameObject* key, const char* sound);
+    // The check key: the pressed look on that key alone.
+    static platform::Routine CheckKey(platform::GameObject* check_key, const char* sound);
+    // A wrong code: input blocked (event mode) for WRONG_ENTRY_SECONDS, then `reset` and line 4
+    // of "Common_01".
+    static platform::Routine WrongEntry(GameManager* gm, std::function<void()> reset);
+    // Both toolbar groups locked (true) or freed (false).
+    static void LockToolbars(BtnManager* btn, bool locked);
+    static void SetKeyCollider(platform::GameObject* key, bool enabled);
+    static void SetKeySprite(platform::GameObject* key, bool enabled);
+};
+
+// The pending check of a dial pad judged CHECK_DELAY_SECONDS after the last tap: every tap
+// restarts it, so a burst of taps gives one check.
+class DelayedCheck {
+public:
+    // Stops the pending check, if any, and starts a new one on `owner` for `pad`.
+    void Restart(platform::Component& owner, DialPad* pad);
+    bool Pending() const { return handle_.IsRunning(); }
+
+private:
+    static platform::Routine CheckInvoke(DialPad* pad);
+    platform::RoutineHandle handle_;
+};
+
+}  // namespace game
