@@ -158,7 +158,7 @@ node UI layer=ui {
             UI_Fade tween=@UI/Toolbar/Bottom
             node TextFrame active=false pos=(-110, 0, 0) {
                 UISprite sprite="text_frame" width=820 height=230 depth=1
-                node Dialogue pos=(0, -5, 0) { UILabel text="" width=780 font_size=36 depth=2 }
+                node Dialogue pos=(0, -5, 0) { UILabel text="" width=740 font_size=36 depth=2 }
             }
             node CharaFrame active=false pos=(-330, 150, 0) {
                 UISprite sprite="chara_frame" width=360 height=70 depth=1
@@ -309,7 +309,7 @@ node UI layer=ui {
                 node Label { UILabel text="OK" width=280 font_size=40 alignment=center depth=10 }
             }
         }
-        node BtnHintMenuClose pos=(0, -880, 0) {
+        node BtnHintMenuClose pos=(0, -780, 0) {
             UISprite sprite="btn_hint_close" width=400 height=130 depth=2
             BoxCollider2D
             UIButton on_click="BtnManager.BtnHintMenuClose"
