@@ -12,6 +12,7 @@
 #include "app/VideoController.h"
 #include "game/framework/DialogueProbe.h"
 #include "platform/BoxCollider2D.h"
+#include "platform/BusyIndicator.h"
 #include "platform/UISprite.h"
 #include "storage/Prefs.h"
 
@@ -80,6 +81,20 @@ TEST_F(ScenesTest, TitleOnItsOwnHasNoNetworkCheckAndTheStageSelectButtonLeadsToT
     Tap("BtnStageSelect");
     Seconds(2.5);
     EXPECT_TRUE(SceneLoaded("Select"));
+}
+
+TEST_F(ScenesTest, TitleOverTheFirstSceneFindsItsNetworkCheckAndHidesTheLoadingLabel) {
+    platform::Config::App().Set("DOMAIN", "127.0.0.1:1");  // no server: start-up gives up
+    LoadScene("ServerCheck");
+    Frames(3);
+    ASSERT_TRUE(SceneLoaded("Title"));
+    EXPECT_TRUE(Active("Loading"));
+    Seconds(2.5);
+    auto* title = dynamic_cast<app::TitleManager*>(game::GameManager::Instance());
+    ASSERT_NE(title, nullptr);
+    EXPECT_NE(title->server_check, nullptr);
+    EXPECT_FALSE(Active("Loading"));
+    EXPECT_FALSE(platform::BusyIndicator::IsShown());
 }
 
 // --- Stage select -----------------------------------------------------------------------------
