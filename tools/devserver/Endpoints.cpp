@@ -126,6 +126,10 @@ Answer Questionnaire(const EndpointRequest& r) {
     return Content(r, "questionnaire.txt", kText);
 }
 
+Answer PrivacyPolicy(const EndpointRequest& r) {
+    return Content(r, "privacy.html", kHtml);
+}
+
 }  // namespace
 
 const std::vector<Endpoint>& Endpoints() {
@@ -159,6 +163,9 @@ const std::vector<Endpoint>& Endpoints() {
          "questionnaire definition (content questionnaire.txt)", kText, Questionnaire,
          "タイトル/A broken questionnaire\nアンケート/オン\nチェックボックス/A question without "
          "answers\nラスト/The end\n"},
+        {"privacy", ".*/privacy\\.html", "GET",
+         "the app's privacy policy page, opened from the title (content privacy.html)", kHtml,
+         PrivacyPolicy, "<html><head><title>"},
         {"counter", ".*/counter\\.php", "GET",
          "counter report (address set in the scene): mode, key, count -> OK", kText, Acknowledge,
          kPhpError},
