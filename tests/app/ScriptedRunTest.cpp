@@ -2,6 +2,8 @@
 // each dialogue line printed once, in order, and one screenshot per scene reached.
 #include <gtest/gtest.h>
 
+#include "support/BinaryRun.h"
+
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -21,16 +23,12 @@ struct Result {
 };
 
 Result RunGame(const std::string& args) {
-    std::string cmd = std::string(ESCAPE_BIN_DIR) + "/escape " + args + " 2>/dev/null";
-    Result r;
-    FILE* p = popen(cmd.c_str(), "r");
-    if (!p) return r;
-    std::array<char, 4096> buf{};
-    size_t n;
-    while ((n = fread(buf.data(), 1, buf.size(), p)) > 0) r.output.append(buf.data(), n);
-    int status = pclose(p);
-    r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return r;
+    static int count = 0;
+    auto scratch = std::filesystem::temp_directory_path() /
+                   ("escape-run-" + std::to_string(::getpid()) + "-" + std::to_string(count++));
+    auto run = testing_support::RunBinaryLine("escape", args, scratch);
+    std::filesystem::remove_all(scratch);
+    return {run.exit_code, run.out};
 }
 
 size_t Count(const std::string& text, const std::string& part) {

@@ -2,6 +2,8 @@
 // and over a fixture assets folder given with --set assets.dir.
 #include <gtest/gtest.h>
 
+#include "support/BinaryRun.h"
+
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -16,30 +18,12 @@ namespace {
 
 namespace fs = std::filesystem;
 
-struct ToolRun {
-    int exit_code = -1;
-    std::string out;
-    std::string err;
-};
-
-std::string Quote(const std::string& s) {
-    std::string q = "'";
-    for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return q + "'";
-}
-
-std::string ReadFile(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
+using ToolRun = testing_support::BinaryRun;
 
 class HintsCommandTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        const char* bin = std::getenv("ESCAPE_BIN_DIR");
-        tool_ = fs::path(bin && *bin ? bin : ESCAPE_BIN_DIR) / "escape-tool";
+        tool_ = testing_support::BinDir() / "escape-tool";
         if (!fs::exists(tool_)) GTEST_FAIL() << "build the escape-tool target first: " << tool_;
         dir_ = fs::temp_directory_path() /
                ("escape-hints-tool-" + std::to_string(::getpid()) + "-" +
@@ -52,16 +36,9 @@ protected:
     }
 
     ToolRun Tool(const std::vector<std::string>& args) {
-        std::string command =
-            Quote(tool_.string()) + " --data-dir " + Quote((dir_ / "data").string());
-        for (const auto& a : args) command += " " + Quote(a);
-        command += " >" + Quote((dir_ / "out").string()) + " 2>" + Quote((dir_ / "err").string());
-        ToolRun run;
-        const int status = std::system(command.c_str());
-        run.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-        run.out = ReadFile(dir_ / "out");
-        run.err = ReadFile(dir_ / "err");
-        return run;
+        std::vector<std::string> all = {"--data-dir", (dir_ / "data").string()};
+        all.insert(all.end(), args.begin(), args.end());
+        return testing_support::RunBinary("escape-tool", all, dir_ / "run");
     }
 
     fs::path tool_;
