@@ -4,9 +4,7 @@
 
 #include "support/BinaryRun.h"
 
-#include <sys/wait.h>
 
-#include <array>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>

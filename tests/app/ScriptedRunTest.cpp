@@ -4,10 +4,8 @@
 
 #include "support/BinaryRun.h"
 
-#include <sys/wait.h>
 #include <unistd.h>
 
-#include <array>
 #include <cstdio>
 #include <filesystem>
 #include <string>

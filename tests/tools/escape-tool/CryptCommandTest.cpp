@@ -4,7 +4,6 @@
 
 #include "support/BinaryRun.h"
 
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
