@@ -84,6 +84,20 @@ UI_Fade* GameManager::TakeBarFade(GameObject* bar, float alpha) {
     return fade;
 }
 
+platform::Routine GameManager::RevealStage(UI_Fade* top_bar, UI_Fade* bottom_bar) {
+    if (ui && ui->top_fade) co_await ui->top_fade->FadeOut(2, 1);
+    UI_Toolbar* tool = ui ? ui->tool : nullptr;
+    if (tool) {
+        SetActive(tool->top.obj, true);
+        SetActive(tool->bottom.obj, true);
+    }
+    platform::RoutineHandle top, bottom;
+    if (top_bar) top = top_bar->StartRoutine(top_bar->FadeIn(1, 0), "FadeIn");
+    if (bottom_bar) bottom = bottom_bar->StartRoutine(bottom_bar->FadeIn(1, 0), "FadeIn");
+    co_await top;
+    co_await bottom;
+}
+
 void GameManager::PlaySound(const std::string& item_name) {
     GetEngine().Audio().Play(item_name);
 }

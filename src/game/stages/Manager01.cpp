@@ -84,17 +84,7 @@ void Manager01::StageAwake() {
 Routine Manager01::StageStart() {
     co_await GameManager::StageStart();
     GetEngine().Audio().PlayMusic("stage");
-    if (ui && ui->top_fade) co_await ui->top_fade->FadeOut(2, 1);
-    UI_Toolbar* tool = ui ? ui->tool : nullptr;
-    if (tool) {
-        SetActive(tool->top.obj, true);
-        SetActive(tool->bottom.obj, true);
-    }
-    platform::RoutineHandle top, bottom;
-    if (top_fade) top = top_fade->StartRoutine(top_fade->FadeIn(1, 0), "FadeIn");
-    if (bottom_fade) bottom = bottom_fade->StartRoutine(bottom_fade->FadeIn(1, 0), "FadeIn");
-    co_await top;
-    co_await bottom;
+    co_await RevealStage(top_fade, bottom_fade);
     AdsBanner(true);
     ScreenActive(true);
     UpscreenShow("TextUp", "upscreen");
