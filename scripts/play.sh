@@ -15,15 +15,18 @@ if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
   echo "play: playing the scripted play-throughs on the headless backend instead:" >&2
   status=0
   shots=$(mktemp -d /tmp/escape-shots.XXXXXX)
-  for script in tests/play/*.play; do
+  # The story in the order a player meets it; each stage's play-through joins the list when the
+  # stage is built. One data folder for the whole story, as one player's progress.
+  story=(opening stage01)
+  data=$(mktemp -d)
+  for name in "${story[@]}"; do
+    script="tests/play/$name.play"
     [ -e "$script" ] || continue
     echo "== $script" >&2
-    data=$(mktemp -d)
-    name=$(basename "$script" .play)
-    ./build/bin/escape --headless --data-dir "$data" --print-dialogue \
+    ./build/bin/escape --headless --data-dir "$data" --print-dialogue --set log.stderr_level=warn \
       --set "script.screenshots=$shots/$name" --script "$script" || status=1
-    rm -rf "$data"
   done
+  rm -rf "$data"
   echo "play: screenshots of the scenes reached are in $shots" >&2
   exit $status
 fi

@@ -58,6 +58,13 @@ bool Boot(const BootOptions& options, std::string& error, bool quiet_log) {
         if (value && !value->empty() && std::filesystem::path(*value).is_relative())
             config.Set(name, (Paths::AssetsDir().parent_path() / *value).string());
     }
+    // How much of the log reaches stderr (the log file always gets everything).
+    if (auto level = config.Find("log.stderr_level")) {
+        if (*level == "debug") platform::Log::SetStderrLevel(platform::LogLevel::Debug);
+        else if (*level == "info") platform::Log::SetStderrLevel(platform::LogLevel::Info);
+        else if (*level == "warn") platform::Log::SetStderrLevel(platform::LogLevel::Warn);
+        else if (*level == "error") platform::Log::SetStderrLevel(platform::LogLevel::Error);
+    }
     platform::Log::OpenFile((Paths::DataDir() / "escape.log").string());
     return true;
 }

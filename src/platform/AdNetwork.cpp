@@ -215,8 +215,10 @@ void AdNetwork::SetPanelShown(AdFormat format, const std::string& unit, bool sho
     std::lock_guard lock(mutex_);
     auto it = panels_.find({format, unit});
     if (it == panels_.end()) {
-        Log::Warn(std::string("ad network: no ") + FormatName(format) + " was created for unit '" +
-                  unit + "'");
+        // An empty unit is a banner asked for before the game set its banners up (they start on
+        // the frame after their creation): nothing to show yet, not a fault.
+        Log::Write(unit.empty() ? LogLevel::Debug : LogLevel::Warn,
+                   std::string("ad network: no ") + FormatName(format) + " was created for unit '" + unit + "'");
         return;
     }
     it->second.shown = shown;
