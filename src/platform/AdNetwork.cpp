@@ -19,7 +19,8 @@ ESCAPE_REGISTER_COMPONENT(AdNetwork, Component) {}
 namespace {
 
 // Placeholder sizes in UI pixels: 320x50 and 300x250 density-independent pixels at 3x.
-constexpr float BANNER_WIDTH = 960, BANNER_HEIGHT = 150;
+// The banner fits under the bottom toolbar bar, whose lower edge is 140 px above the screen bottom.
+constexpr float BANNER_WIDTH = 960, BANNER_HEIGHT = 140;
 constexpr float MREC_WIDTH = 900, MREC_HEIGHT = 750;
 constexpr float CLOSE_SIZE = 140, CLOSE_MARGIN = 40;
 constexpr float LABEL_INSET = 30;  // from the top edge of a panel to its label's centre
