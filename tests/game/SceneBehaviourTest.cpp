@@ -2,6 +2,7 @@
 
 #include "game/framework/ContactEventTrigger.h"
 #include "game/framework/DragMoveObject.h"
+#include "game/framework/NamePlate.h"
 #include "game/framework/SpriteController.h"
 #include "game/framework/TapEventTrigger.h"
 #include "game/framework/UI_Fade.h"
@@ -198,4 +199,20 @@ TEST_F(SceneBehaviour, SingletonPlacedInASceneIsTakenAsItIs) {
     Jukebox* placed = Obj("Placed")->GetComponent<Jukebox>();
     EXPECT_EQ(Jukebox::Instance(), placed);
     EXPECT_EQ(Obj("__Jukebox"), nullptr);
+}
+
+TEST_F(SceneBehaviour, NamePlateShowsOnlyWithAName) {
+    Load(R"SCN(
+node UI layer=ui {
+    node Plate { UISprite sprite="chara_frame"  NamePlate label=@./Name
+        node Name { UILabel text="" }
+    }
+}
+)SCN");
+    auto* plate = Obj("Plate")->GetComponent<UISprite>();
+    Frames();
+    EXPECT_FALSE(plate->enabled);
+    Obj("Name")->GetComponent<platform::UILabel>()->SetText("Traveller");
+    Frames();
+    EXPECT_TRUE(plate->enabled);
 }

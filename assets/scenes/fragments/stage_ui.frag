@@ -162,6 +162,7 @@ node UI layer=ui {
             }
             node CharaFrame active=false pos=(-330, 150, 0) {
                 UISprite sprite="chara_frame" width=360 height=70 depth=1
+                NamePlate label=@./SpeakerName
                 node SpeakerName { UILabel text="" width=340 font_size=34 alignment=center depth=2 }
             }
             node MoveBar active=false {

@@ -1,0 +1,19 @@
+// The speaker's name plate: its picture shows only while its name label has a text, so lines
+// without a named speaker (narration, system lines) do not show an empty plate.
+#pragma once
+
+#include "platform/Component.h"
+#include "platform/Reflection.h"
+#include "platform/UILabel.h"
+
+namespace game {
+
+class NamePlate : public platform::Component {
+    ESCAPE_COMPONENT(NamePlate)
+public:
+    platform::UILabel* label = nullptr;
+
+    void Update() override;
+};
+
+}  // namespace game
