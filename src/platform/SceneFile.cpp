@@ -406,27 +406,44 @@ private:
         return v;
     }
 
+    // Parses the items of a bracketed value up to `close` (the opening bracket is the current
+    // token): newlines and commas between items are free. `item` parses one item and answers
+    // false to stop at an error it has reported.
+    template <class Item>
+    void ParseBracketed(char close, const char* open_text, int line, Item item) {
+        ++i_;
+        while (true) {
+            SkipNewlines();
+            if (IsPunct(close)) {
+                ++i_;
+                return;
+            }
+            if (Peek().kind == Token::Kind::End) {
+                Error(line, std::string("'") + open_text + "' is not closed");
+                return;
+            }
+            size_t before = i_;
+            if (!item()) return;
+            SkipNewlines();
+            if (IsPunct(',')) ++i_;
+            if (i_ == before) ++i_;  // never loop on a token nothing took
+        }
+    }
+
     SceneValue ParseVector() {
         SceneValue v;
         v.kind = SceneValue::Kind::Vector;
         v.line = Peek().line;
-        ++i_;
-        while (true) {
-            SkipNewlines();
-            if (IsPunct(')')) {
-                ++i_;
-                break;
-            }
+        ParseBracketed(')', "(", v.line, [&] {
             if (Peek().kind != Token::Kind::Number) {
                 Error(Peek().line, "a vector holds numbers only");
                 SkipLine();
-                break;
+                return false;
             }
             v.numbers.push_back(Peek().number);
             ++i_;
-            SkipNewlines();
-            if (IsPunct(',')) ++i_;
-        }
+            return true;
+        });
         if (v.numbers.empty()) Error(v.line, "empty vector");
         return v;
     }
@@ -435,23 +452,10 @@ private:
         SceneValue v;
         v.kind = SceneValue::Kind::List;
         v.line = Peek().line;
-        ++i_;
-        while (true) {
-            SkipNewlines();
-            if (IsPunct(']')) {
-                ++i_;
-                break;
-            }
-            if (Peek().kind == Token::Kind::End) {
-                Error(v.line, "'[' is not closed");
-                break;
-            }
-            size_t before = i_;
+        ParseBracketed(']', "[", v.line, [&] {
             v.items.push_back(ParseValue());
-            SkipNewlines();
-            if (IsPunct(',')) ++i_;
-            if (i_ == before) ++i_;
-        }
+            return true;
+        });
         return v;
     }
 
@@ -459,24 +463,16 @@ private:
         SceneValue v;
         v.kind = SceneValue::Kind::Record;
         v.line = Peek().line;
-        ++i_;
-        while (true) {
-            SkipNewlines();
-            if (IsPunct('}')) {
-                ++i_;
-                break;
-            }
+        ParseBracketed('}', "{", v.line, [&] {
             if (Peek().kind != Token::Kind::Word) {
                 Error(Peek().line, "expected a field name in a record");
                 SkipLine();
-                if (Peek().kind == Token::Kind::End) break;
-                continue;
+                return Peek().kind != Token::Kind::End;
             }
             SceneField f = ParseAssignment();
             v.fields.emplace_back(f.name, std::move(f.value));
-            SkipNewlines();
-            if (IsPunct(',')) ++i_;
-        }
+            return true;
+        });
         return v;
     }
 
