@@ -7,6 +7,7 @@
 #include <cmath>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -15,6 +16,7 @@
 #include "platform/Log.h"
 #include "platform/Paths.h"
 #include "platform/sdl/FontLibrary.h"
+#include "platform/sdl/SurfacePainter.h"
 
 namespace platform {
 
@@ -67,8 +69,8 @@ void FillBox(SDL_Surface* s, int x, int y, int w, int h, int t, Uint32 color) {
 }
 
 struct Texture {
-    SDL_Texture* texture = nullptr;
-    SDL_Surface* pixels = nullptr;  // kept on software renderers, to derive variants from
+    SDL_Texture* texture = nullptr;  // none when painting straight into the target
+    SDL_Surface* pixels = nullptr;   // kept on software renderers, to derive variants from
     int w = 0, h = 0;
     int key_w = 0, key_h = 0;  // the drawn size a raster was made for
     bool opaque = false;
@@ -183,82 +185,13 @@ SDL_Surface* MakeVariant(SDL_Surface* src, int w, int h, float turn, int flip, C
     return out;
 }
 
-// x / 255, rounded, for x up to 255 * 255.
-inline uint32_t Div255(uint32_t x) {
-    x += 128;
-    return (x + (x >> 8)) >> 8;
-}
-
-// src * a + dst * (255 - a), over 255, for the red and blue channels of two ARGB pixels at
-// once (each product fits its 16-bit lane), and for green alone.
-inline uint32_t Mix(uint32_t src, uint32_t dst, uint32_t a) {
-    const uint32_t inv = 255 - a;
-    uint32_t rb = (src & 0x00ff00ffu) * a + (dst & 0x00ff00ffu) * inv + 0x00800080u;
-    rb = ((rb + ((rb >> 8) & 0x00ff00ffu)) >> 8) & 0x00ff00ffu;
-    uint32_t g = ((src >> 8) & 0xffu) * a + ((dst >> 8) & 0xffu) * inv + 0x80u;
-    g = (g + (g >> 8)) >> 8;
-    return 0xff000000u | rb | (g << 8);
-}
-
-bool ClipTo(SDL_Surface* dst, const SDL_Rect& r, const SDL_Rect& clip, SDL_Rect& area) {
-    SDL_Rect bounds{0, 0, dst->w, dst->h};
-    return SDL_IntersectRect(&r, &clip, &area) && SDL_IntersectRect(&area, &bounds, &area);
-}
-
-// Blends a colour over a rectangle of an opaque ARGB8888 target, clipped to `clip`.
-void BlendFill(SDL_Surface* dst, SDL_Rect r, const SDL_Rect& clip, Color c) {
-    const uint32_t a = c.A8();
-    SDL_Rect area;
-    if (a == 0 || !ClipTo(dst, r, clip, area)) return;
-    // One table per channel of what each target value becomes: three lookups a pixel instead of
-    // the multiplications of Mix, which makes full-screen fades about three times cheaper.
-    uint8_t lut[3][256];
-    const uint32_t channel[3] = {c.R8(), c.G8(), c.B8()};
-    for (int k = 0; k < 3; ++k)
-        for (uint32_t v = 0; v < 256; ++v)
-            lut[k][v] = static_cast<uint8_t>(Div255(channel[k] * a + v * (255 - a)));
-    for (int y = area.y; y < area.y + area.h; ++y) {
-        auto* row =
-            reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(dst->pixels) + y * dst->pitch);
-        for (int x = area.x; x < area.x + area.w; ++x) {
-            const uint32_t d = row[x];
-            row[x] = 0xff000000u | (uint32_t{lut[0][(d >> 16) & 0xff]} << 16) |
-                     (uint32_t{lut[1][(d >> 8) & 0xff]} << 8) | lut[2][d & 0xff];
-        }
-    }
-}
-
-// Blends a picture (ARGB8888, straight alpha) multiplied by `tint` over an opaque ARGB8888
-// target with its top left at (x0, y0), clipped to `clip`.
-void BlendBlit(SDL_Surface* dst, const SDL_Surface* src, int x0, int y0, const SDL_Rect& clip,
-               Color tint) {
-    SDL_Rect area;
-    const uint32_t tr = tint.R8(), tg = tint.G8(), tb = tint.B8(), ta = tint.A8();
-    if (ta == 0 || !ClipTo(dst, {x0, y0, src->w, src->h}, clip, area)) return;
-    const bool coloured = (tr & tg & tb) != 255;
-    for (int y = area.y; y < area.y + area.h; ++y) {
-        auto* row =
-            reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(dst->pixels) + y * dst->pitch);
-        const auto* srow = reinterpret_cast<const uint32_t*>(
-                               static_cast<const uint8_t*>(src->pixels) + (y - y0) * src->pitch) -
-                           x0;
-        for (int x = area.x; x < area.x + area.w; ++x) {
-            uint32_t s = srow[x];
-            uint32_t sa = ta == 255 ? s >> 24 : Div255((s >> 24) * ta);
-            if (sa == 0) continue;
-            if (coloured)
-                s = (Div255(((s >> 16) & 0xff) * tr) << 16) |
-                    (Div255(((s >> 8) & 0xff) * tg) << 8) | Div255((s & 0xff) * tb);
-            row[x] = sa == 255 ? (0xff000000u | s) : Mix(s, row[x], sa);
-        }
-    }
-}
-
 }  // namespace
 
 struct SdlRenderer::Impl {
     SDL_Renderer* renderer;
-    SDL_Surface* direct = nullptr;  // the software renderer's target, when at hand
+    // Paints into the software renderer's target when it is at hand: everything but the boxes
+    // of missing glyphs is then drawn here rather than by SDL.
+    std::optional<SurfacePainter> painter;
     SDL_Rect view{};
     bool software = false;
     std::filesystem::path sprite_dir;
@@ -276,8 +209,10 @@ struct SdlRenderer::Impl {
         : renderer(r), sprite_dir(Paths::AssetsDir() / "sprites") {
         SDL_RendererInfo info{};
         software = SDL_GetRendererInfo(r, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE) != 0;
-        if (software && target && target->format->format == SDL_PIXELFORMAT_ARGB8888)
-            direct = target;
+        if (software && target && target->format->format == SDL_PIXELFORMAT_ARGB8888 &&
+            !SDL_MUSTLOCK(target))
+            painter.emplace(static_cast<uint32_t*>(target->pixels), target->w, target->h,
+                            target->pitch / 4);
     }
 
     ~Impl() { Clear(); }
@@ -307,18 +242,25 @@ struct SdlRenderer::Impl {
         t.w = argb->w;
         t.h = argb->h;
         t.opaque = IsOpaque(argb);
-        t.texture = SDL_CreateTextureFromSurface(renderer, argb);
         t.id = next_id++;
         t.used = frame;
+        // Painting straight into the target reads the pixels only: an SDL texture would be a
+        // second copy of them, made for nothing.
+        if (!painter) t.texture = SDL_CreateTextureFromSurface(renderer, argb);
         if (t.texture) {
             SDL_SetTextureBlendMode(t.texture, SDL_BLENDMODE_BLEND);
             SDL_SetTextureScaleMode(t.texture, SDL_ScaleModeLinear);
         }
-        if (software && t.texture)
+        if (painter || (software && t.texture))
             t.pixels = argb;
         else
             SDL_FreeSurface(argb);
         return t;
+    }
+
+    // Whether a texture can be drawn by this renderer.
+    bool Usable(const Texture& t) const {
+        return painter ? t.pixels != nullptr : t.texture != nullptr;
     }
 
     Sprite& Lookup(const std::string& name) {
@@ -348,7 +290,7 @@ struct SdlRenderer::Impl {
                 png && std::filesystem::is_regular_file(*png)) {
                 if (SDL_Surface* surf = ToArgb(IMG_Load(png->string().c_str()))) {
                     s.png = MakeTexture(surf);
-                    if (s.png.texture) s.kind = Sprite::Kind::Png;
+                    if (Usable(s.png)) s.kind = Sprite::Kind::Png;
                 }
                 if (s.kind != Sprite::Kind::Png)
                     Log::Warn("sprites: cannot read " + png->string() + ": " + IMG_GetError());
@@ -412,7 +354,7 @@ struct SdlRenderer::Impl {
         Sprite& s = Lookup(name);
         if (s.kind == Sprite::Kind::Png) {
             s.png.used = frame;
-            return s.png.texture ? &s.png : nullptr;
+            return Usable(s.png) ? &s.png : nullptr;
         }
         w = std::clamp(w, 1, MAX_RASTER_SIDE);
         h = std::clamp(h, 1, MAX_RASTER_SIDE);
@@ -434,7 +376,7 @@ struct SdlRenderer::Impl {
             s.kind == Sprite::Kind::Svg ? RasteriseSvg(s, w, h) : RasterisePlaceholder(name, w, h);
         if (!surf) return nearest;
         Texture t = MakeTexture(surf);
-        if (!t.texture) return nearest;
+        if (!Usable(t)) return nearest;
         t.key_w = w, t.key_h = h;
         if (nearest) budget -= static_cast<long>(w) * h;
         if (s.rasters.size() >= MAX_RASTERS_PER_SPRITE) {
@@ -466,18 +408,18 @@ struct SdlRenderer::Impl {
         SDL_Surface* surf = fonts.Render(seg, px, Pack(color));
         if (!surf) return nullptr;
         Texture t = MakeTexture(surf);
-        if (!t.texture) return nullptr;
+        if (!Usable(t)) return nullptr;
         return &texts.emplace(std::move(key), t).first->second;
     }
 
     const Texture* White() {
-        if (!white.texture) {
+        if (!Usable(white)) {
             SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, 4, 4, 32, SDL_PIXELFORMAT_ARGB8888);
             if (!s) return nullptr;
             SDL_FillRect(s, nullptr, 0xffffffffu);
             white = MakeTexture(s);
         }
-        return white.texture ? &white : nullptr;
+        return Usable(white) ? &white : nullptr;
     }
 
     const Texture* Variant(const Texture& base, int w, int h, float turn, int flip, Color tint) {
@@ -491,35 +433,55 @@ struct SdlRenderer::Impl {
         SDL_Surface* surf = MakeVariant(base.pixels, w, h, turn, flip, tint);
         if (!surf) return nullptr;
         Texture t = MakeTexture(surf);
-        if (!t.texture) return nullptr;
+        if (!Usable(t)) return nullptr;
         return &variants.emplace(key, t).first->second;
+    }
+
+    // Whole pixels, and the texture's own size when it is within a pixel of the wanted one: a
+    // copy that needs no scaling is the fast one, in software above all.
+    static std::pair<int, int> DrawnSize(const Texture& t, float w, float h) {
+        int wi = std::max(1, static_cast<int>(std::lround(w)));
+        int hi = std::max(1, static_cast<int>(std::lround(h)));
+        if (std::abs(t.w - wi) <= 1 && std::abs(t.h - hi) <= 1) wi = t.w, hi = t.h;
+        return {wi, hi};
+    }
+
+    // What a software renderer copies for a texture drawn w x h around `c`, and where (`r`):
+    // the texture itself or its variant, nullptr when that cannot be made. The shape (size,
+    // turn, mirror) is made once and cached; a tint is blended in as the picture is painted
+    // into the target (fades change it every frame), else made part of the cached variant.
+    const Texture* SoftwareCopy(const Texture& t, Vec2 c, float w, float h, float turn, int flip,
+                                Color tint, SDL_Rect& r) {
+        const auto [wi, hi] = DrawnSize(t, w, h);
+        const bool exact = turn == 0 && flip == 0 && wi == t.w && hi == t.h;
+        const bool bake_tint = Pack(tint) != 0xffffffffu && !painter;
+        const Texture* draw = &t;
+        if (!exact || bake_tint) {
+            draw = Variant(t, wi, hi, turn, flip, bake_tint ? tint : Color{1, 1, 1, 1});
+            if (!draw) return nullptr;
+        }
+        r = {static_cast<int>(std::lround(c.x - draw->w / 2.0)),
+             static_cast<int>(std::lround(c.y - draw->h / 2.0)), draw->w, draw->h};
+        return draw;
     }
 
     // Draws a texture w x h output pixels around `c`, turned, mirrored and tinted.
     void DrawTexture(const Texture& t, Vec2 c, float w, float h, float turn, int flip, Color tint) {
-        // Whole pixels, and the texture's own size when it is within a pixel of the wanted one:
-        // a copy that needs no scaling is the fast one, in software above all.
-        int wi = std::max(1, static_cast<int>(std::lround(w)));
-        int hi = std::max(1, static_cast<int>(std::lround(h)));
-        if (std::abs(t.w - wi) <= 1 && std::abs(t.h - hi) <= 1) wi = t.w, hi = t.h;
         const bool white_tint = Pack(tint) == 0xffffffffu;
         if (software) {
-            // The shape (size, turn, mirror) is made once and cached; a tint is blended in as
-            // the picture is drawn when the target is at hand (fades change it every frame),
-            // else made part of the cached variant.
-            const bool exact = turn == 0 && flip == 0 && wi == t.w && hi == t.h;
-            const bool bake_tint = !white_tint && !direct;
-            const Texture* draw = &t;
-            if (!exact || bake_tint) {
-                draw = Variant(t, wi, hi, turn, flip, bake_tint ? tint : Color{1, 1, 1, 1});
-                if (!draw) return;
-            }
-            SDL_Rect r{static_cast<int>(std::lround(c.x - draw->w / 2.0)),
-                       static_cast<int>(std::lround(c.y - draw->h / 2.0)), draw->w, draw->h};
-            if (!white_tint && direct) {
-                if (!draw->pixels) return;
-                SDL_RenderFlush(renderer);
-                BlendBlit(direct, draw->pixels, r.x, r.y, view, tint);
+            SDL_Rect r;
+            const Texture* draw = SoftwareCopy(t, c, w, h, turn, flip, tint, r);
+            if (!draw) return;
+            if (painter) {
+                const SurfacePainter::Image image{
+                    static_cast<const uint32_t*>(draw->pixels->pixels), draw->w, draw->h,
+                    draw->pixels->pitch / 4};
+                if (!white_tint)
+                    painter->BlendTinted(image, r.x, r.y, tint);
+                else if (draw->opaque)
+                    painter->Copy(image, r.x, r.y);
+                else
+                    painter->Blend(image, r.x, r.y);
                 return;
             }
             SDL_SetTextureBlendMode(draw->texture,
@@ -527,6 +489,7 @@ struct SdlRenderer::Impl {
             SDL_RenderCopy(renderer, draw->texture, nullptr, &r);
             return;
         }
+        const auto [wi, hi] = DrawnSize(t, w, h);
         SDL_SetTextureColorMod(t.texture, tint.R8(), tint.G8(), tint.B8());
         SDL_SetTextureAlphaMod(t.texture, tint.A8());
         SDL_SetTextureBlendMode(
@@ -565,18 +528,27 @@ struct SdlRenderer::Impl {
         });
     }
 
+    // The whole pixels of an unturned rectangle w x h around `c`; an opaque one is at least one
+    // pixel wide and high, as SDL fills it.
+    static PixelRect QuadRect(Vec2 c, float w, float h, bool opaque) {
+        PixelRect r{static_cast<int>(std::lround(c.x - w / 2)),
+                    static_cast<int>(std::lround(c.y - h / 2)), static_cast<int>(std::lround(w)),
+                    static_cast<int>(std::lround(h))};
+        if (opaque) r.w = std::max(r.w, 1), r.h = std::max(r.h, 1);
+        return r;
+    }
+
     void FillQuad(Vec2 c, float w, float h, float turn, Color color) {
-        if (turn == 0 && direct && color.A8() < 255) {
-            SDL_RenderFlush(renderer);
-            SDL_Rect r{static_cast<int>(std::lround(c.x - w / 2)),
-                       static_cast<int>(std::lround(c.y - h / 2)), static_cast<int>(std::lround(w)),
-                       static_cast<int>(std::lround(h))};
-            BlendFill(direct, r, view, color);
+        const bool opaque = color.A8() == 255;
+        if (turn == 0 && painter) {
+            if (opaque)
+                painter->Fill(QuadRect(c, w, h, true), color);
+            else
+                painter->BlendFill(QuadRect(c, w, h, false), color);
             return;
         }
-        if (turn == 0 && (!software || color.A8() == 255)) {
-            SDL_SetRenderDrawBlendMode(
-                renderer, color.A8() == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+        if (turn == 0 && (!software || opaque)) {
+            SDL_SetRenderDrawBlendMode(renderer, opaque ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
             SDL_SetRenderDrawColor(renderer, color.R8(), color.G8(), color.B8(), color.A8());
             SDL_FRect r{std::round(c.x - w / 2), std::round(c.y - h / 2), std::round(w),
                         std::round(h)};
@@ -586,6 +558,10 @@ struct SdlRenderer::Impl {
         // Turned (or, in software, see-through) rectangles are a white texture drawn like a
         // picture, so their edges match the pictures'.
         if (const Texture* t = White()) DrawTexture(*t, c, w, h, turn, 0, color);
+    }
+
+    static int Flip(const DrawCommand& cmd) {
+        return (cmd.flip_x ? SDL_FLIP_HORIZONTAL : 0) | (cmd.flip_y ? SDL_FLIP_VERTICAL : 0);
     }
 
     void DrawSprite(const DrawCommand& cmd, const Letterbox& box, float sx, float sy) {
@@ -598,8 +574,26 @@ struct SdlRenderer::Impl {
         const Texture* t = SpriteTexture(cmd.sprite, static_cast<int>(std::lround(w)),
                                          static_cast<int>(std::lround(h)));
         if (!t) return;
-        int flip = (cmd.flip_x ? SDL_FLIP_HORIZONTAL : 0) | (cmd.flip_y ? SDL_FLIP_VERTICAL : 0);
-        DrawTexture(*t, c, w, h, cmd.rotation, flip, cmd.color);
+        DrawTexture(*t, c, w, h, cmd.rotation, Flip(cmd), cmd.color);
+    }
+
+    // Whether painting the command sets every pixel of the view to an opaque colour, so that
+    // nothing drawn before it shows. Only what is drawn anyway is rasterised to find out: the
+    // command is at or after the first one drawn.
+    bool CoversView(const DrawCommand& cmd, const Letterbox& box, float sx, float sy) {
+        if (cmd.kind != DrawCommand::Kind::Sprite || cmd.rotation != 0 || cmd.color.A8() != 255)
+            return false;
+        const float w = cmd.size.x * sx, h = cmd.size.y * sy;
+        // A picture is drawn at most a pixel larger than asked (to be copied unscaled).
+        if (w + 2 < view.w || h + 2 < view.h) return false;
+        const Vec2 c = box.ToOutput(cmd.center);
+        const PixelRect all{view.x, view.y, view.w, view.h};
+        if (cmd.sprite.empty()) return QuadRect(c, w, h, true).Contains(all);
+        const Texture* t = SpriteTexture(cmd.sprite, static_cast<int>(std::lround(w)),
+                                         static_cast<int>(std::lround(h)));
+        SDL_Rect r;
+        const Texture* draw = t ? SoftwareCopy(*t, c, w, h, 0, Flip(cmd), cmd.color, r) : nullptr;
+        return draw && draw->opaque && PixelRect{r.x, r.y, r.w, r.h}.Contains(all);
     }
 
     void DrawText(const DrawCommand& cmd, const Letterbox& box, float sx, float sy) {
@@ -646,6 +640,8 @@ struct SdlRenderer::Impl {
                                     static_cast<float>(FontLibrary::BoxHeight(px))};
                         SDL_RenderDrawRectF(renderer, &r);
                     }
+                    // Drawn by SDL: done before anything else is painted over them.
+                    if (painter) SDL_RenderFlush(renderer);
                 } else if (const Texture* t = TextTexture(p.seg, px, p.color)) {
                     // The piece's centre, turned about the label's centre with the whole block.
                     float dx = x + t->w / 2.f - c.x;
@@ -684,16 +680,47 @@ void SdlRenderer::Draw(const DrawList& list, const Letterbox& box) {
     im.budget = im.budget_per_frame;
     SDL_Renderer* r = im.renderer;
     SDL_RenderSetClipRect(r, nullptr);
-    SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_NONE);
-    SDL_SetRenderDrawColor(r, 0, 0, 0, 255);
-    SDL_RenderClear(r);
-    if (box.view_w <= 0 || box.view_h <= 0) return;
-    SDL_Rect view{box.view_x, box.view_y, box.view_w, box.view_h};
+    const bool shown = box.view_w > 0 && box.view_h > 0;
+    const SDL_Rect view{box.view_x, box.view_y, box.view_w, box.view_h};
     im.view = view;
+    const float sx = static_cast<float>(box.view_w) / Engine::SCREEN_WIDTH;
+    const float sy = static_cast<float>(box.view_h) / Engine::SCREEN_HEIGHT;
+    const std::vector<DrawCommand>& commands = list.Commands();
+    size_t first = 0;
+    if (im.painter) {
+        // What is under the last command that covers the whole view with opaque colour (a
+        // location's background, a scene's cover) cannot show: drawing starts there, and only
+        // the bars around the view need clearing.
+        SurfacePainter& p = *im.painter;
+        bool covered = false;
+        for (size_t i = commands.size(); shown && i-- > 0;)
+            if (im.CoversView(commands[i], box, sx, sy)) {
+                first = i;
+                covered = true;
+                break;
+            }
+        const int ow = p.Width(), oh = p.Height(), right = view.x + view.w,
+                  bottom = view.y + view.h;
+        p.SetClip({0, 0, ow, oh});
+        const Color black{0, 0, 0, 1};
+        if (covered) {
+            p.Fill({0, 0, ow, view.y}, black);
+            p.Fill({0, bottom, ow, oh - bottom}, black);
+            p.Fill({0, view.y, view.x, view.h}, black);
+            p.Fill({right, view.y, ow - right, view.h}, black);
+        } else {
+            p.Fill({0, 0, ow, oh}, black);
+        }
+        p.SetClip({view.x, view.y, view.w, view.h});
+    } else {
+        SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_NONE);
+        SDL_SetRenderDrawColor(r, 0, 0, 0, 255);
+        SDL_RenderClear(r);
+    }
+    if (!shown) return;
     SDL_RenderSetClipRect(r, &view);
-    float sx = static_cast<float>(box.view_w) / Engine::SCREEN_WIDTH;
-    float sy = static_cast<float>(box.view_h) / Engine::SCREEN_HEIGHT;
-    for (const DrawCommand& cmd : list.Commands()) {
+    for (size_t i = first; i < commands.size(); ++i) {
+        const DrawCommand& cmd = commands[i];
         if (cmd.kind == DrawCommand::Kind::Sprite)
             im.DrawSprite(cmd, box, sx, sy);
         else

@@ -26,8 +26,8 @@ namespace platform {
 class SdlRenderer {
 public:
     // `renderer` is not owned and must outlive this object (its textures are freed here). A
-    // software renderer's ARGB8888 target surface, when given, lets tinted and see-through
-    // drawing blend straight into it, much faster than SDL's modulated software blits.
+    // software renderer's ARGB8888 target surface, when given, is painted straight into, much
+    // faster than through SDL's software blits (which then draw only missing-glyph boxes).
     explicit SdlRenderer(SDL_Renderer* renderer, SDL_Surface* target = nullptr);
     ~SdlRenderer();
     SdlRenderer(const SdlRenderer&) = delete;
