@@ -219,7 +219,9 @@ TEST_F(WebViewTest, OnlyHttpAndHttpsAddressesReachTheBrowser) {
     platform::Config::App().Set("webview.browser", browser.Path());
     for (const auto& c : cases) {
         EXPECT_EQ(WebView::IsOpenableUrl(c.url), c.ok) << c.url;
-        if (!c.ok) EXPECT_FALSE(WebView::OpenInBrowser(c.url)) << c.url;
+        if (!c.ok) {
+            EXPECT_FALSE(WebView::OpenInBrowser(c.url)) << c.url;
+        }
     }
     std::this_thread::sleep_for(50ms);
     EXPECT_FALSE(browser.Ran());
