@@ -21,11 +21,7 @@ struct Result {
 };
 
 Result RunGame(const std::string& args) {
-    static int count = 0;
-    auto scratch = std::filesystem::temp_directory_path() /
-                   ("escape-run-" + std::to_string(::getpid()) + "-" + std::to_string(count++));
-    auto run = testing_support::RunBinaryLine("escape", args, scratch);
-    std::filesystem::remove_all(scratch);
+    auto run = testing_support::RunBinaryLine("escape", args);
     return {run.exit_code, run.out};
 }
 

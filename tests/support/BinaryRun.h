@@ -68,4 +68,14 @@ inline BinaryRun RunBinaryLine(const std::string& program, const std::string& ar
     return run;
 }
 
+// The same with its scratch folder made and removed here.
+inline BinaryRun RunBinaryLine(const std::string& program, const std::string& args) {
+    static int count = 0;
+    auto scratch = std::filesystem::temp_directory_path() /
+                   ("escape-run-" + std::to_string(::getpid()) + "-" + std::to_string(count++));
+    BinaryRun run = RunBinaryLine(program, args, scratch);
+    std::filesystem::remove_all(scratch);
+    return run;
+}
+
 }  // namespace testing_support
