@@ -23,6 +23,7 @@
 #include "platform/AudioChannel.h"
 #include "platform/AudioKit.h"
 #include "platform/Log.h"
+#include "support/WavFile.h"
 #include "platform/sdl/SdlAudioBackend.h"
 
 namespace fs = std::filesystem;
@@ -32,27 +33,7 @@ using platform::AudioKit;
 
 namespace {
 
-void WriteWav(const fs::path& path, double seconds, int rate = 8000) {
-    auto samples = static_cast<uint32_t>(seconds * rate);
-    uint32_t data = samples * 2;
-    std::ofstream out(path, std::ios::binary);
-    auto put = [&](uint32_t v, int bytes) {
-        for (int i = 0; i < bytes; ++i) out.put(static_cast<char>((v >> (8 * i)) & 0xFF));
-    };
-    out << "RIFF";
-    put(36 + data, 4);
-    out << "WAVEfmt ";
-    put(16, 4);
-    put(1, 2);
-    put(1, 2);
-    put(rate, 4);
-    put(rate * 2, 4);
-    put(2, 2);
-    put(16, 2);
-    out << "data";
-    put(data, 4);
-    for (uint32_t i = 0; i < samples; ++i) put(0, 2);
-}
+using testing_support::WriteWav;
 
 constexpr const char* FIXTURE = R"(# fixture catalogue
 [items]

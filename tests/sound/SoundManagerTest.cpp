@@ -13,6 +13,7 @@
 
 #include "platform/AudioKit.h"
 #include "platform/Log.h"
+#include "support/WavFile.h"
 #include "sound/SoundManager.h"
 #include "support/EngineFixture.h"
 
@@ -22,27 +23,7 @@ using sound::SoundManager;
 
 namespace {
 
-void WriteWav(const fs::path& path, double seconds, int rate = 8000) {
-    auto samples = static_cast<uint32_t>(seconds * rate);
-    uint32_t data = samples * 2;
-    std::ofstream out(path, std::ios::binary);
-    auto put = [&](uint32_t v, int bytes) {
-        for (int i = 0; i < bytes; ++i) out.put(static_cast<char>((v >> (8 * i)) & 0xFF));
-    };
-    out << "RIFF";
-    put(36 + data, 4);
-    out << "WAVEfmt ";
-    put(16, 4);
-    put(1, 2);
-    put(1, 2);
-    put(rate, 4);
-    put(rate * 2, 4);
-    put(2, 2);
-    put(16, 2);
-    out << "data";
-    put(data, 4);
-    for (uint32_t i = 0; i < samples; ++i) put(0, 2);
-}
+using testing_support::WriteWav;
 
 // More effects than channels, so the queue can be made to overflow.
 constexpr int MANY = SoundManager::SE_CHANNEL_NUM + 2;
