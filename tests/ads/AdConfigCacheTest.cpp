@@ -31,18 +31,12 @@ std::string Served(const std::string& name) {
     return ReadFile(SOURCE / "tools/devserver/content/json" / (name + ".json"));
 }
 
-class AdConfigCacheTest : public ServerFixture {
+class AdConfigCacheTest : public SuiteServerFixture<false> {
 protected:
-    static void SetUpTestSuite() { server_ = new DevServer(false); }
-    static void TearDownTestSuite() {
-        delete server_;
-        server_ = nullptr;
-    }
 
     void SetUp() override {
-        ServerFixture::SetUp();
-        ASSERT_TRUE(server_->Ok()) << server_->Error();
-        ASSERT_TRUE(server_->Reset());
+        SuiteServerFixture::SetUp();
+        if (HasFatalFailure()) return;
         PointAt(*server_);
         NewRun();
     }
@@ -66,7 +60,6 @@ protected:
         ASSERT_TRUE(server_->SetContent("adcheck.txt", std::to_string(v)));
     }
 
-    static inline DevServer* server_ = nullptr;
 };
 
 TEST_F(AdConfigCacheTest, FirstRunCopiesThePackedFilesAndNeedsNoDownloadAtVersionZero) {

@@ -97,14 +97,8 @@ TEST(AdConfigExtensions, AdLogIsSilentUntilSwitchedOn) {
     EXPECT_NE(lines[1].find("AdConfigExtensionsTest.cpp:here("), std::string::npos) << lines[1];
 }
 
-class AdConfigTestScreenTest : public adcfg_test::ServerFixture {
+class AdConfigTestScreenTest : public adcfg_test::SuiteServerFixture<false> {
 protected:
-    static void SetUpTestSuite() { server_ = new adcfg_test::DevServer(false); }
-    static void TearDownTestSuite() {
-        delete server_;
-        server_ = nullptr;
-    }
-    static inline adcfg_test::DevServer* server_ = nullptr;
 };
 
 TEST_F(AdConfigTestScreenTest, ShowsTheSettingsDownloadThenTheRefreshProgress) {

@@ -17,6 +17,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <memory>
 #include <nlohmann/json.hpp>
 #include <sstream>
 #include <string>
@@ -249,6 +250,22 @@ private:
     TempDir data_;
     int poll_hook_ = 0;
     platform::Config saved_config_ = platform::Config::App();
+};
+
+// A ServerFixture with one development server for the whole suite (plain http, or with https
+// too), reset before every test.
+template <bool Https>
+class SuiteServerFixture : public ServerFixture {
+protected:
+    static void SetUpTestSuite() { server_ = std::make_unique<DevServer>(Https); }
+    static void TearDownTestSuite() { server_.reset(); }
+    void SetUp() override {
+        ServerFixture::SetUp();
+        ASSERT_TRUE(server_->Ok()) << server_->Error();
+        ASSERT_TRUE(server_->Reset());
+    }
+
+    static inline std::unique_ptr<DevServer> server_;
 };
 
 }  // namespace adcfg_test

@@ -22,17 +22,11 @@ node "UI Root" layer=ui {
 }
 )SCN";
 
-class JishaAdsTest : public ServerFixture {
+class JishaAdsTest : public SuiteServerFixture<true> {
 protected:
-    static void SetUpTestSuite() { server_ = new DevServer(true); }
-    static void TearDownTestSuite() {
-        delete server_;
-        server_ = nullptr;
-    }
     void SetUp() override {
-        ServerFixture::SetUp();
-        ASSERT_TRUE(server_->Ok()) << server_->Error();
-        ASSERT_TRUE(server_->Reset());
+        SuiteServerFixture::SetUp();
+        if (HasFatalFailure()) return;
         PointAt(*server_);
         auto& config = platform::Config::App();
         config.Set("BUNDLE", "com.quillon.test");
@@ -63,7 +57,6 @@ protected:
         return View()->FindPath("bg/Button")->GetComponent<platform::UIButton>();
     }
 
-    static inline DevServer* server_ = nullptr;
     int log_id_ = 0;
     std::mutex log_mutex_;
     std::vector<std::string> log_;

@@ -25,17 +25,11 @@ node "Holder" layer=ui pos=(100, 50, 0) scale=(2, 2, 1) {
 }
 )SCN";
 
-class WebViewTest : public ServerFixture {
+class WebViewTest : public SuiteServerFixture<false> {
 protected:
-    static void SetUpTestSuite() { server_ = new DevServer(false); }
-    static void TearDownTestSuite() {
-        delete server_;
-        server_ = nullptr;
-    }
     void SetUp() override {
-        ServerFixture::SetUp();
-        ASSERT_TRUE(server_->Ok()) << server_->Error();
-        ASSERT_TRUE(server_->Reset());
+        SuiteServerFixture::SetUp();
+        if (HasFatalFailure()) return;
         Load(SCENE);
         view = Obj("Web")->GetComponent<WebView>();
         view->OnPageStarted.Add(
@@ -60,7 +54,6 @@ protected:
             ->text;
     }
 
-    static inline DevServer* server_ = nullptr;
     WebView* view = nullptr;
     std::vector<std::string> events;
 };
