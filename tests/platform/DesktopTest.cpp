@@ -284,15 +284,27 @@ public:
         }
     }
 
-    bool Start(std::string& error) {
+    // `log` receives the server's own messages, so a display that will not take clients can
+    // say why.
+    bool Start(const fs::path& log, std::string& error) {
         std::string xvfb = FindProgram("Xvfb");
         int fds[2];
         if (::pipe2(fds, O_CLOEXEC) != 0) return error = "pipe", false;
+        // Well above 2 so that the dup2 below always makes a fresh descriptor without
+        // close-on-exec (dup2 onto itself would keep the flag and Xvfb could not write).
+        if (fds[1] <= 9) {
+            int moved = ::fcntl(fds[1], F_DUPFD_CLOEXEC, 10);
+            ::close(fds[1]);
+            fds[1] = moved;
+        }
         posix_spawn_file_actions_t fa;
         posix_spawn_file_actions_init(&fa);
         posix_spawn_file_actions_adddup2(&fa, fds[1], 9);
-        std::vector<std::string> args = {xvfb, "-displayfd",   "9",         "-screen",
-                                         "0",  "1280x1024x24", "-nolisten", "tcp"};
+        posix_spawn_file_actions_addopen(&fa, 2, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        // No access control: the display lives only as long as the test, and a machine whose
+        // host name does not resolve would otherwise refuse even local clients.
+        std::vector<std::string> args = {xvfb, "-displayfd", "9",   "-screen",  "0",
+                                         "1280x1024x24",     "-ac", "-nolisten", "tcp"};
         std::vector<char*> argv;
         for (auto& a : args) argv.push_back(a.data());
         argv.push_back(nullptr);
@@ -320,6 +332,16 @@ public:
         if (number.find('\n') == std::string::npos) return error = "Xvfb did not start", false;
         display_ = ":" + number.substr(0, number.find('\n'));
         return true;
+    }
+
+    // Whether a plain X client gets through, tried for a few seconds.
+    bool AcceptsClients() {
+        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        do {
+            if (!Tool("xdotool getdisplaygeometry").empty()) return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        } while (std::chrono::steady_clock::now() < deadline);
+        return false;
     }
 
     const std::string& Display() const { return display_; }
@@ -439,7 +461,13 @@ TEST(DesktopWindowTest, ClicksKeysAndFocusReachTheSceneThroughTheLetterbox) {
     {
         VirtualDisplay x;
         std::string error;
-        ASSERT_TRUE(x.Start(error)) << error;
+        fs::path xlog = dir / "xvfb.log";
+        ASSERT_TRUE(x.Start(xlog, error)) << error << "\n" << ReadFile(xlog);
+        // Some sandboxes run Xvfb but let no client reach it; that says nothing of the game.
+        if (!x.AcceptsClients())
+            GTEST_SKIP() << "the virtual display " << x.Display()
+                         << " takes no X clients on this machine:\n"
+                         << ReadFile(xlog);
         x.RunChild([&]() -> int {
             Paths::SetAssetsDir(dir);
             DesktopProbe::File() = marker.string();
@@ -458,7 +486,7 @@ TEST(DesktopWindowTest, ClicksKeysAndFocusReachTheSceneThroughTheLetterbox) {
         ASSERT_TRUE(WaitFor(x, [&] {
             window = x.Tool("xdotool search --name '^Escape$'");
             return !window.empty();
-        })) << "no window appeared";
+        })) << "no window appeared\n" << ReadFile(xlog);
         window = window.substr(0, window.find('\n'));
         ASSERT_TRUE(WaitFor(x, [&] { return CountLines(ReadFile(marker), "ready") > 0; }))
             << "no frames ran";
