@@ -14,7 +14,9 @@ using namespace std::string_view_literals;
 constexpr std::array MOVE_LEFT{"BtnMoveLeft"sv};
 constexpr std::array MOVE_RIGHT{"BtnMoveRight"sv};
 constexpr std::array MOVE_CENTER{"BtnMoveCenter"sv};
-constexpr std::array TAP{"BtnTap"sv};
+// The bottom-right action button: the tap button while text is shown, else the back button
+// that takes its place (the opening's way on, a close-up's way out).
+constexpr std::array TAP{"BtnTap"sv, "BtnBack"sv};
 constexpr std::array BACK{"BtnBack"sv, "BtnClose"sv, "BtnMenuClose"sv, "BtnHintMenuClose"sv};
 constexpr std::array MENU{"BtnMenuShow"sv};
 constexpr std::array HINT{"BtnHintMenuShow"sv};

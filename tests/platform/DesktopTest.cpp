@@ -148,6 +148,10 @@ TEST_F(KeyShortcutsTest, EachKeyPressesItsButtonThroughTheButtonsHandler) {
         {"Q", ""},
     };
     for (auto& [key, button] : cases) EXPECT_EQ(Press(key), button) << key;
+    // Without the tap button, Space and Enter press the back button that stands in its place.
+    Obj("BtnTap")->SetActive(false);
+    EXPECT_EQ(Press("Space"), "BtnBack");
+    EXPECT_EQ(Press("Return"), "BtnBack");
 }
 
 TEST_F(KeyShortcutsTest, BackGoesToTheFirstShownPressableButtonInOrder) {
