@@ -121,7 +121,16 @@ int RunMain(int argc, char** argv) {
         platform::Config::App().Set("audio.device", "none");
     std::string audio_error;
     if (!engine.Audio().Open(&audio_error)) platform::Log::Error("audio: " + audio_error);
-    engine.AddFrameHook([](double) { platform::WebClient::App().Poll(); });
+    if (engine_options.headless) {
+        // Headless frames run as fast as they can; paced while the network is awaited, so
+        // time-outs and answers come in the order they would for a player.
+        engine.AddFrameHook([](double real_delta) {
+            platform::WebClient::App().PollPaced(
+                std::chrono::milliseconds(static_cast<int>(real_delta * 1000)));
+        });
+    } else {
+        engine.AddFrameHook([](double) { platform::WebClient::App().Poll(); });
+    }
 
     if (o.headless) {
         if (o.script.empty()) return Usage("--headless needs --script FILE");

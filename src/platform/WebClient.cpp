@@ -465,6 +465,18 @@ bool WebClient::Wait(const WebRequest& request, std::chrono::milliseconds max_wa
     }
 }
 
+void WebClient::PollPaced(std::chrono::milliseconds budget) {
+    using Clock = std::chrono::steady_clock;
+    auto deadline = Clock::now() + budget;
+    for (;;) {
+        Poll();
+        if (PendingCount() == 0) return;
+        auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+        if (left.count() <= 0) return;
+        curl_multi_poll(impl_->multi, nullptr, 0, static_cast<int>(left.count()), nullptr);
+    }
+}
+
 std::size_t WebClient::PendingCount() const {
     return impl_->transfers.size() + impl_->packed.size();
 }

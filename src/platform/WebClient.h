@@ -128,6 +128,11 @@ public:
     // answers IsDone(). Blocks the caller: for tests, tools and the few blocking reads of
     // packed files; game routines await IsDone() instead.
     bool Wait(const WebRequest& request, std::chrono::milliseconds max_wait);
+    // Polls and, while requests are under way, keeps polling (sleeping in curl) until `budget`
+    // has passed or none is left. A frame loop that runs faster than real time (the headless
+    // runner) calls this with its frame time, so the game clock that times requests out keeps
+    // to the real clock the network answers on.
+    void PollPaced(std::chrono::milliseconds budget);
     // A routine that ends on the frame after the request is done (the frame loop polls the
     // client); `co_await WebClient::Finished(request);` in a routine.
     static Routine Finished(std::shared_ptr<WebRequest> request);

@@ -2,11 +2,13 @@
 // each dialogue line printed once, in order, and one screenshot per scene reached.
 #include <gtest/gtest.h>
 
+#include "ads/AdConfigTestServer.h"
 #include "support/BinaryRun.h"
 
 #include <unistd.h>
 
 #include <cstdio>
+#include <fstream>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -72,6 +74,35 @@ TEST_F(ScriptedRun, WithoutTheOptionsNothingIsPrintedOrShot) {
     ASSERT_EQ(r.code, 0) << r.output;
     EXPECT_EQ(r.output.find("dialogue: "), std::string::npos);
     EXPECT_EQ(r.output.find("screenshot: "), std::string::npos);
+}
+
+// Headless frames run far faster than real time, yet the network answers in real time: an
+// answer that takes 1.5 s must still beat the start-up's 4 s give-up, and one that takes
+// longer than the give-up must still lose to it.
+TEST_F(ScriptedRun, TheStartUpGiveUpKeepsToRealTimeWhileTheServerIsAwaited) {
+    adcfg_test::DevServer server(true);
+    ASSERT_TRUE(server.Ok()) << server.Error();
+    const fs::path script = dir_ / "startup.play";
+    std::ofstream(script) << "scene ServerCheck\nrun 7\n";
+    struct Case {
+        int answer_ms;
+        bool gives_up;
+    };
+    for (const Case c : {Case{1500, false}, Case{5500, true}}) {
+        ASSERT_TRUE(server.SetFault("init", "slow", "&value=" + std::to_string(c.answer_ms)));
+        const fs::path data = dir_ / ("data-" + std::to_string(c.answer_ms));
+        auto run = testing_support::RunBinaryLine(
+            "escape", "--headless --data-dir " + data.string() + " --set server.primary_root=" +
+                          server.HttpRoot() + " --set DOMAIN=127.0.0.1:" +
+                          std::to_string(server.HttpsPort()) + " --set tls.ca_file=" +
+                          server.CaFile().string() + " --script " + script.string());
+        const std::string all = run.out + run.err;
+        ASSERT_EQ(run.exit_code, 0) << all;
+        EXPECT_EQ(all.find("no answer from the app server") != std::string::npos, c.gives_up)
+            << c.answer_ms << " ms\n" << all;
+        EXPECT_EQ(server.Requests("init").size(), 1u) << all;
+        ASSERT_TRUE(server.Reset());
+    }
 }
 
 }  // namespace
