@@ -451,6 +451,8 @@ TEST(TextEventFile, ErrorsNameTheFileEventAndLine) {
         {"Man: hi\n  hi ->\nEnd\n", 2, "the tag has no code after '->'"},
         {"Man: hi\n  \"hi -> [ff0000]\nEnd\n", 2, "the quoted target has no closing"},
         {"@1\nMan: hi\nEnd\n", 1, "'@1' stands before line 0 of the event"},
+        {"@0\nMan: hi\nEnd\n@2\nMan: there\n@4\nMan: bye\nEnd\n", 6,
+         "the passage before '@4' has no End line"},
         {"Man: hi\nEnd\n@x\n", 3, "expected '@' and a line index"},
     };
     for (const Case& c : cases) {

@@ -152,6 +152,11 @@ private:
         std::optional<int> index = words.empty() ? std::nullopt : platform::ParseInt(words[0]);
         if (!index) {
             Error("expected '@' and a line index, got '" + line + "'");
+        } else if (!out_.parameters.empty() &&
+                   out_.parameters.back().character != SelectCharacter::End) {
+            // A mark opens a passage, so the one before it must be closed; saying so beats the
+            // off-by-one count that follows from the missing line.
+            Error("the passage before '@" + std::to_string(*index) + "' has no End line");
         } else if (static_cast<size_t>(*index) != out_.parameters.size()) {
             Error("'@" + std::to_string(*index) + "' stands before line " +
                   std::to_string(out_.parameters.size()) + " of the event");
