@@ -6,6 +6,7 @@
 #include "platform/Log.h"
 #include "platform/UIButton.h"
 #include "platform/UIWidget.h"
+#include "platform/WebClient.h"
 #include "platform/WebView.h"
 
 namespace ads {
@@ -22,8 +23,10 @@ ESCAPE_REGISTER_COMPONENT(JishaAdsView, platform::Component) {
 
 std::string JishaAdsView::PageUrl() {
     auto& config = platform::Config::App();
-    return "https://" + config.Get("DOMAIN") + "/app/qorads.php?appid=" + config.Get("BUNDLE") +
-           "&version=" + config.Get("VERSION", "1.0.0") + "&os=" + "Android";
+    using platform::WebClient;
+    return "https://" + config.Get("DOMAIN") + "/app/qorads.php?appid=" +
+           WebClient::Escape(config.Get("BUNDLE")) +
+           "&version=" + WebClient::Escape(config.Get("VERSION", "1.0.0")) + "&os=" + "Android";
 }
 
 void JishaAdsView::Start() {

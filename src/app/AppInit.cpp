@@ -17,11 +17,14 @@ using storage::Prefs;
 ESCAPE_REGISTER_COMPONENT(AppInit, platform::Component) {}
 
 std::string AppInit::BuildUrl(int install) {
-    // The server expects the parameters exactly as written: they are not escaped.
+    // Values are escaped: the stock ones are plain words and reach the server unchanged, while a
+    // configured value holding '&' or '+' cannot add or bend a parameter.
+    using platform::WebClient;
     return "https://" + MainController::DOMAIN() + "/app/" + MainController::APPNAME() +
            "/init.php?installsend=" + std::to_string(install) + "&os=" + "android" +
-           "&version=" + MainController::VERSION() + "&bundle=" + MainController::BUNDLE() +
-           "&lang=" + platform::DeviceInfo::SystemLanguage();
+           "&version=" + WebClient::Escape(MainController::VERSION()) +
+           "&bundle=" + WebClient::Escape(MainController::BUNDLE()) +
+           "&lang=" + WebClient::Escape(platform::DeviceInfo::SystemLanguage());
 }
 
 void AppInit::Awake() {

@@ -87,6 +87,13 @@ TEST_F(JishaAdsTest, PageIsCreatedUnderTheUiAndTheFlagWaitsForItsLoad) {
     EXPECT_TRUE(web->open_links_externally);
 }
 
+TEST_F(JishaAdsTest, PageAddressEscapesItsValues) {
+    platform::Config::App().Set("BUNDLE", "a&os=iOS");
+    platform::Config::App().Set("VERSION", "1 0+");
+    EXPECT_EQ(JishaAdsView::PageUrl().substr(JishaAdsView::PageUrl().find("/app/")),
+              "/app/qorads.php?appid=a%26os%3DiOS&version=1%200%2B&os=Android");
+}
+
 TEST_F(JishaAdsTest, FailedPageStillEndsThePageStep) {
     ASSERT_TRUE(server_->SetFault("qorads", "error", "&value=503"));
     JishaAds* ads = StartPage();

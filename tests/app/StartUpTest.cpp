@@ -227,6 +227,10 @@ TEST_F(StartUpTest, TheInitAddressIsBuiltOnceFromTheSettingsAndTheStoredInstallV
               "https://apps.example.test/app/velmo/init.php?installsend=1&os=android&version=1.0.0"
               "&bundle=com.quillon.escape&lang=Japanese");
     EXPECT_NE(app::AppInit::BuildUrl(9).find("installsend=9&"), std::string::npos);
+    // A configured value cannot add or bend a parameter.
+    config.Set("BUNDLE", "a&b c+d");
+    EXPECT_NE(app::AppInit::BuildUrl(1).find("&bundle=a%26b%20c%2Bd&lang="), std::string::npos)
+        << app::AppInit::BuildUrl(1);
 }
 
 TEST_F(StartUpTest, TheCoverFaderWritesItsColourWithFallingAlphaAndGoesAfterAbout34Frames) {
