@@ -128,8 +128,9 @@ bool ScriptRunner::RunLine(const std::vector<std::string>& a, std::string& failu
     if (cmd == "run") {
         if (!need(2, "run SECONDS")) return false;
         auto s = ParseDouble(a[1]);
-        if (!s || *s < 0) {
-            failure = "run takes a number of seconds, got '" + a[1] + "'";
+        // An hour of game time is far more than any play-through needs; past it, a typo.
+        if (!s || !std::isfinite(*s) || *s < 0 || *s > 3600) {
+            failure = "run takes a number of seconds from 0 to 3600, got '" + a[1] + "'";
             return false;
         }
         Advance(*s);
@@ -157,7 +158,7 @@ bool ScriptRunner::RunLine(const std::vector<std::string>& a, std::string& failu
     if (cmd == "tap-at") {
         if (!need(3, "tap-at X Y")) return false;
         auto x = ParseDouble(a[1]), y = ParseDouble(a[2]);
-        if (!x || !y) {
+        if (!x || !y || !std::isfinite(*x) || !std::isfinite(*y)) {
             failure = "tap-at takes two numbers";
             return false;
         }

@@ -1,7 +1,7 @@
 // Plays a script on the headless backend, one command a line ('#' starts a comment):
 //
 //   scene NAME                 load the scene NAME, replacing all
-//   run SECONDS                advance game time frame by frame (fixed 1/60 s frames)
+//   run SECONDS                advance game time frame by frame (fixed 1/60 s frames; 0-3600)
 //   tap NAME                   tap the centre of the collider of the active object NAME, through
 //                              the real tap dispatch (whatever lies in front takes the tap)
 //   tap-at X Y                 tap a point of the 1080x1920 reference screen

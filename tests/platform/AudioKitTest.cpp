@@ -619,7 +619,7 @@ std::string EnvOr(const char* name, const char* fallback) {
 // Every audio item name the game asks of the audio kit: the items played by name, the ambient
 // loops by location, the music tracks, the open/close sounds of the shared world and the sounds
 // the stages play.
-const std::vector<std::string>& SpecItemNames() {
+const std::vector<std::string>& PlayedItemNames() {
     static const std::vector<std::string> names = {
         // Music tracks.
         "stage",
@@ -731,9 +731,9 @@ AudioCatalogue RealCatalogue() {
     return c.value_or(AudioCatalogue{});
 }
 
-TEST(AudioCatalogueCoverage, EverySpecNameIsAnItem) {
+TEST(AudioCatalogueCoverage, EveryPlayedNameIsAnItem) {
     AudioCatalogue c = RealCatalogue();
-    for (const auto& name : SpecItemNames()) EXPECT_NE(c.FindItem(name), nullptr) << name;
+    for (const auto& name : PlayedItemNames()) EXPECT_NE(c.FindItem(name), nullptr) << name;
     for (const auto& name : SOUND_MANAGER_CLIPS) {
         const auto* clip = c.FindClip(name);
         ASSERT_NE(clip, nullptr) << name;
@@ -770,7 +770,7 @@ TEST(AudioCatalogueCoverage, EveryFileWasGeneratedByTheBuild) {
         }
     }
     // Every name of the game, played through the real catalogue, behaves.
-    for (const auto& name : SpecItemNames()) {
+    for (const auto& name : PlayedItemNames()) {
         kit.Play(name);
         EXPECT_TRUE(kit.IsPlaying(name)) << name;
         kit.Stop(name);

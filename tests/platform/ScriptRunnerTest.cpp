@@ -103,7 +103,11 @@ TEST_F(ScriptRunnerTest, FailuresNameTheLineTheExpectationAndWhatWasFound) {
         {"scene Room\nexpect dialogue \"Goodbye\"\n", "expected dialogue \"Goodbye\", shown \"Hello there\""},
         {"scene Room\nexpect log \"never written\"\n", "expected a log line containing \"never written\""},
         {"scene Room\nexpect active Ghost true\n", "no object named 'Ghost'"},
-        {"run soon\n", "run takes a number of seconds, got 'soon'"},
+        {"run soon\n", "run takes a number of seconds from 0 to 3600, got 'soon'"},
+        {"run nan\n", "got 'nan'"},
+        {"run inf\n", "got 'inf'"},
+        {"run 1e9\n", "got '1e9'"},
+        {"tap-at nan 3\n", "tap-at takes two numbers"},
         {"jump\n", "unknown command 'jump'"},
         {"expect dialogue \"open\n", "a quoted argument is not closed"},
     };
