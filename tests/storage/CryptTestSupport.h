@@ -1,4 +1,4 @@
-// Helpers shared by the cipher tests: hex texts, byte views and the shared test-data folder.
+// Helpers shared by the cipher tests: hex texts, byte views and the test-data folder.
 #pragma once
 
 #include <cstdint>
@@ -38,13 +38,11 @@ inline std::vector<std::uint8_t> BytesOf(std::string_view s) {
     return {s.begin(), s.end()};
 }
 
-// The shared folder beside the repository: $ESCAPE_SHARED_DIR, else ESCAPE_SOURCE_DIR/../shared.
-inline std::filesystem::path SharedDir() {
-    if (const char* dir = std::getenv("ESCAPE_SHARED_DIR"); dir && *dir) return dir;
-    if (const char* src = std::getenv("ESCAPE_SOURCE_DIR"); src && *src) {
-        return std::filesystem::path(src) / ".." / "shared";
-    }
-    return std::filesystem::path(ESCAPE_SOURCE_DIR) / ".." / "shared";
+// The known-answer vectors kept with the tests (tests/fixtures), so a lone clone tests itself.
+inline std::filesystem::path FixtureDir() {
+    if (const char* src = std::getenv("ESCAPE_SOURCE_DIR"); src && *src)
+        return std::filesystem::path(src) / "tests" / "fixtures";
+    return std::filesystem::path(ESCAPE_SOURCE_DIR) / "tests" / "fixtures";
 }
 
 }  // namespace storage_test

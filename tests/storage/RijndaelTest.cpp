@@ -17,7 +17,7 @@ using storage_test::ToHex;
 
 // The known-answer file: "NAME = HEX" lines, '#' comments.
 std::map<std::string, std::string> ReadKat() {
-    auto path = storage_test::SharedDir() / "data" / "rijndael256-kat.txt";
+    auto path = storage_test::FixtureDir() / "rijndael256-kat.txt";
     std::ifstream in(path);
     EXPECT_TRUE(in) << "cannot read " << path;
     std::map<std::string, std::string> values;
