@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "platform/BoxCollider2D.h"
 #include "platform/Engine.h"
 #include "platform/UIButton.h"
 
@@ -27,6 +28,17 @@ constexpr KeyShortcuts::Shortcut SHORTCUTS[] = {
     {"BackSpace", BACK}, {"M", MENU},           {"H", HINT},
 };
 
+// A key presses only what a tap could: a button whose collider is off, or lies under a panel
+// (an open menu over the close-up's back button), is passed over. A button without a collider
+// has nothing a tap could aim at, so nothing can lie over it either.
+bool ReachableByTap(const Engine& engine, const GameObject& obj) {
+    const auto* collider = obj.GetComponent<BoxCollider2D>();
+    if (!collider) return true;
+    Vec2 centre;
+    if (!collider->enabled || !engine.ColliderScreenPoint(obj, centre)) return false;
+    return engine.HitTest2D(centre) == &obj;
+}
+
 }  // namespace
 
 std::span<const KeyShortcuts::Shortcut> KeyShortcuts::Table() {
@@ -45,6 +57,7 @@ GameObject* KeyShortcuts::Press(Engine& engine, std::string_view key) {
         if (!obj) continue;
         auto* button = obj->GetComponent<UIButton>();
         if (!button || !button->enabled || !button->is_enabled) continue;
+        if (!ReachableByTap(engine, *obj)) continue;
         button->Click();
         return obj;
     }

@@ -19,6 +19,7 @@
 
 #include <SDL.h>
 
+#include "platform/BoxCollider2D.h"
 #include "platform/KeyShortcuts.h"
 #include "platform/Paths.h"
 #include "platform/Reflection.h"
@@ -175,6 +176,29 @@ TEST_F(KeyShortcutsTest, BackGoesToTheFirstShownPressableButtonInOrder) {
         EXPECT_EQ(Press("Escape"), s.expected) << "after hiding " << s.hide;
         EXPECT_EQ(Press("BackSpace"), s.expected) << "after hiding " << s.hide;
     }
+}
+
+TEST_F(KeyShortcutsTest, PassesOverButtonsATapCouldNotReach) {
+    // The close-up's back button under an open menu panel, as in a stage.
+    Load(R"SCN(
+node Probe { DesktopProbe }
+node UI layer=ui {
+    node BtnBack pos=(400, -800, 0) { UISprite width=200 height=200  BoxCollider2D size=(200, 200)
+        UIButton on_click="DesktopProbe.Record(BtnBack)" }
+    node Menu {
+        node Panel pos=(0, 0, 0) { UISprite width=1080 height=1920  BoxCollider2D size=(1080, 1920) }
+        node BtnMenuClose pos=(400, 800, 0) { UISprite width=120 height=120
+            BoxCollider2D size=(120, 120)  UIButton on_click="DesktopProbe.Record(BtnMenuClose)" }
+    }
+}
+)SCN");
+    EXPECT_EQ(Press("Escape"), "BtnMenuClose");
+    EXPECT_EQ(Press("Space"), "") << "the back button lies under the menu";
+    Obj("Menu")->SetActive(false);
+    EXPECT_EQ(Press("Escape"), "BtnBack");
+    EXPECT_EQ(Press("Space"), "BtnBack");
+    Obj("BtnBack")->GetComponent<BoxCollider2D>()->enabled = false;
+    EXPECT_EQ(Press("Escape"), "") << "a button whose collider is off takes no tap";
 }
 
 TEST_F(KeyShortcutsTest, PressesTheShownOneOfButtonsSharingAName) {
