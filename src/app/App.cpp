@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <iostream>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -102,6 +103,23 @@ int RunMain(int argc, char** argv) {
     Options o;
     if (!ParseOptions(rest, o, error)) return Usage(error);
     if (!o.script.empty() && !o.headless) return Usage("--script needs --headless");
+    // A script's `expect log` covers the whole run, start-up included, so its lines are kept
+    // from here until the runner takes them.
+    struct EarlyLog {
+        std::mutex mutex;
+        std::vector<std::string> lines;
+        int listener = 0;
+        ~EarlyLog() { Stop(); }
+        void Stop() {
+            if (listener) platform::Log::RemoveListener(listener);
+            listener = 0;
+        }
+    } early_log;
+    if (!o.script.empty())
+        early_log.listener = platform::Log::AddListener([&early_log](platform::LogLevel, std::string_view line) {
+            std::lock_guard lock(early_log.mutex);
+            early_log.lines.emplace_back(line);
+        });
 
     if (!Boot(boot, error, o.check_assets)) {
         std::cerr << "escape: " << error << "\n";
@@ -147,6 +165,8 @@ int RunMain(int argc, char** argv) {
             shots.AfterFrame(e);
         };
         platform::ScriptRunner runner(engine, hooks, std::cout);
+        early_log.Stop();
+        runner.TakeEarlierLog(std::move(early_log.lines));
         if (!o.scene.empty() && !engine.LoadSceneNow(o.scene, false)) return 1;
         int code = runner.RunFile(o.script);
         shots.Finish(engine);

@@ -28,6 +28,13 @@ ScriptRunner::ScriptRunner(Engine& engine, Hooks hooks, std::ostream& out)
 
 ScriptRunner::~ScriptRunner() { Log::RemoveListener(log_listener_); }
 
+void ScriptRunner::TakeEarlierLog(std::vector<std::string> lines) {
+    std::lock_guard lock(g_log_mutex);
+    lines.insert(lines.end(), std::make_move_iterator(log_lines_.begin()),
+                 std::make_move_iterator(log_lines_.end()));
+    log_lines_ = std::move(lines);
+}
+
 std::vector<std::string> ScriptRunner::Tokenize(const std::string& line, std::string& error) {
     std::vector<std::string> out;
     size_t i = 0;

@@ -52,6 +52,10 @@ public:
     int RunFile(const std::string& path);
     int RunText(const std::string& text, const std::string& name);
 
+    // Lines logged before this runner existed (start-up), so that `expect log` sees the whole
+    // run; they count as older than every line the runner heard itself.
+    void TakeEarlierLog(std::vector<std::string> lines);
+
     // Advances the engine by whole frames covering `seconds`.
     void Advance(double seconds);
     void Tap(float x, float y);

@@ -76,6 +76,14 @@ TEST_F(ScriptedRun, WithoutTheOptionsNothingIsPrintedOrShot) {
     EXPECT_EQ(r.output.find("screenshot: "), std::string::npos);
 }
 
+TEST_F(ScriptedRun, ExpectLogSeesLinesFromBeforeTheScriptStarted) {
+    const fs::path script = dir_ / "log.play";
+    std::ofstream(script) << "expect log \"audio: backend none\"\n";
+    auto r = RunGame("--headless --data-dir " + (dir_ / "data").string() + " --script " +
+                     script.string());
+    EXPECT_EQ(r.code, 0) << r.output;
+}
+
 // Headless frames run far faster than real time, yet the network answers in real time: an
 // answer that takes 1.5 s must still beat the start-up's 4 s give-up, and one that takes
 // longer than the give-up must still lose to it.
