@@ -12,6 +12,7 @@
 #include "platform/Engine.h"
 #include "platform/Log.h"
 #include "platform/Tween.h"
+#include "platform/WebClient.h"
 #include "platform/WebView.h"
 #include "storage/Prefs.h"
 
@@ -109,10 +110,16 @@ void TitleManager::BtnPolicy() {
         Log::Warn("the privacy policy address '" + policy_url + "' could not be opened");
 }
 
+std::string TitleManager::ReportMailto(const std::string& address) {
+    // The subject runs straight into the version tag, as the support desk sorts by it.
+    return "mailto:" + address + "?subject=" +
+           platform::WebClient::Escape("脱出ゲーム Quillon：不具合報告") + "verandroid_100";
+}
+
 void TitleManager::BtnReport() {
-    // The mail composer of the sharing layer; here the support address is all there is to open.
-    std::string mail = MainController::MAIL_ADDRESS();
-    Log::Info("problem report: mailto:" + mail);
+    const std::string mailto = ReportMailto(MainController::MAIL_ADDRESS());
+    if (!platform::WebView::OpenMailComposer(mailto))
+        Log::Warn("the problem report '" + mailto + "' could not be opened (MAIL_ADDRESS)");
 }
 
 void TitleManager::CheckDevice() {

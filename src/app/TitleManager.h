@@ -35,6 +35,8 @@ public:
     static int TitleBaseIndex(const std::string& ending_flg, int ending);
     // The title music for the stored "ending"; empty for none.
     static std::string TitleMusic(int ending);
+    // The problem report's mail address with its escaped subject.
+    static std::string ReportMailto(const std::string& address);
 
     void StageAwake() override;
     platform::Routine StageStart() override;

@@ -356,21 +356,47 @@ bool WebView::IsOpenableUrl(std::string_view url) {
     return true;
 }
 
+bool WebView::IsMailtoUrl(std::string_view url) {
+    if (url.size() > MAX_URL_BYTES || !StartsWith(ToLower(url.substr(0, 7)), "mailto:")) return false;
+    std::string_view rest = url.substr(7);
+    std::string_view address = rest.substr(0, rest.find('?'));
+    const size_t at = address.find('@');
+    if (at == 0 || at == std::string_view::npos || at + 1 == address.size() ||
+        address.find('@', at + 1) != std::string_view::npos || address[0] == '-')
+        return false;
+    for (unsigned char c : url)
+        if (c <= 0x20 || c == 0x7F) return false;
+    return true;
+}
+
+bool WebView::OpenMailComposer(const std::string& mailto) {
+    ReapChildren();
+    if (!IsMailtoUrl(mailto)) {
+        Log::Warn("WebView: not a plain mailto address: " + mailto);
+        return false;
+    }
+    return Launch(mailto, "mail program");
+}
+
 bool WebView::OpenInBrowser(const std::string& url) {
     ReapChildren();
     if (!IsOpenableUrl(url)) {
         Log::Warn("WebView: only http and https addresses are opened in the browser: " + url);
         return false;
     }
+    return Launch(url, "browser");
+}
+
+bool WebView::Launch(const std::string& url, const char* what) {
     auto& config = Config::App();
     Engine* engine = Engine::TryInstance();
     if (engine && engine->IsHeadless() && !config.Find("webview.browser")) {
-        Log::Info("WebView: no browser in headless mode (webview.browser is not set): " + url);
+        Log::Info(std::string("WebView: no ") + what + " in headless mode (webview.browser is not set): " + url);
         return false;
     }
     std::string program = Trim(config.Get("webview.browser", "xdg-open"));
     if (program.empty()) {
-        Log::Info("WebView: no browser program (webview.browser is empty): " + url);
+        Log::Info(std::string("WebView: no ") + what + " program (webview.browser is empty): " + url);
         return false;
     }
     std::string arg = url;
@@ -383,11 +409,11 @@ bool WebView::OpenInBrowser(const std::string& url) {
     int rc = posix_spawnp(&pid, program.c_str(), &actions, nullptr, argv, environ);
     posix_spawn_file_actions_destroy(&actions);
     if (rc != 0) {
-        Log::Warn("WebView: cannot start the browser program " + program);
+        Log::Warn(std::string("WebView: cannot start the ") + what + " program " + program);
         return false;
     }
     Children().push_back(pid);
-    Log::Info("WebView: opened in the browser: " + url);
+    Log::Info(std::string("WebView: opened in the ") + what + ": " + url);
     return true;
 }
 

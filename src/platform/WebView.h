@@ -99,6 +99,12 @@ public:
     static bool IsOpenableUrl(std::string_view url);
     // Starts the browser program for `url` (see the header comment).
     static bool OpenInBrowser(const std::string& url);
+    // "mailto:" with a plain address (one '@', no white space or control characters) and an
+    // optional query of already escaped fields.
+    static bool IsMailtoUrl(std::string_view url);
+    // Hands a mailto address to the same program as the browser (xdg-open passes it on to the
+    // desktop's mail program).
+    static bool OpenMailComposer(const std::string& mailto);
     // The text of the first <title> of an HTML page, entities decoded, white space collapsed.
     static std::string ExtractTitle(std::string_view html);
 
@@ -106,6 +112,7 @@ public:
     void OnDestroy() override;
 
 private:
+    static bool Launch(const std::string& url, const char* what);
     void EnsurePanel();
     void Tick(double real_delta);
     void Finish();

@@ -220,6 +220,36 @@ TEST_F(WebViewTest, OnlyHttpAndHttpsAddressesReachTheBrowser) {
     EXPECT_FALSE(browser.Ran());
 }
 
+TEST_F(WebViewTest, OnlyPlainMailtoAddressesReachTheMailProgram) {
+    struct Case {
+        const char* url;
+        bool ok;
+    } cases[] = {{"mailto:support@quillon.example", true},
+                 {"MAILTO:a@b.test?subject=%E8%84%B1verandroid_100", true},
+                 {"mailto:", false},
+                 {"mailto:nobody", false},
+                 {"mailto:@b.test", false},
+                 {"mailto:a@", false},
+                 {"mailto:a@b@c", false},
+                 {"mailto:-x@b.test", false},
+                 {"mailto:a@b.test?subject=two words", false},
+                 {"mailto:a@b.test\n", false},
+                 {"https://example.test/", false}};
+    BrowserProgram browser;
+    platform::Config::App().Set("webview.browser", browser.Path());
+    for (const auto& c : cases) {
+        EXPECT_EQ(WebView::IsMailtoUrl(c.url), c.ok) << c.url;
+        if (!c.ok) {
+            EXPECT_FALSE(WebView::OpenMailComposer(c.url)) << c.url;
+        }
+    }
+    std::this_thread::sleep_for(50ms);
+    EXPECT_FALSE(browser.Ran());
+    const std::string mail = "mailto:a@b.test?subject=x%26y";
+    ASSERT_TRUE(WebView::OpenMailComposer(mail));
+    EXPECT_EQ(browser.Output(), "1\n" + mail + "\n");
+}
+
 TEST_F(WebViewTest, HeadlessEngineOpensNoBrowserUnlessOneIsSet) {
     EXPECT_FALSE(WebView::OpenInBrowser("https://example.test/"));
 }
