@@ -329,10 +329,11 @@ public:
         posix_spawn_file_actions_init(&fa);
         posix_spawn_file_actions_adddup2(&fa, fds[1], 9);
         posix_spawn_file_actions_addopen(&fa, 2, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        // No access control: the display lives only as long as the test, and a machine whose
-        // host name does not resolve would otherwise refuse even local clients.
-        std::vector<std::string> args = {xvfb, "-displayfd", "9",   "-screen",  "0",
-                                         "1280x1024x24",     "-ac", "-nolisten", "tcp"};
+        // No reset when the last client leaves: each xdotool call is a client, and a window
+        // connecting while the server resets after one is refused ("x11 not available").
+        // No access control: the display lives only as long as the test.
+        std::vector<std::string> args = {xvfb,       "-displayfd", "9",   "-screen",  "0",
+                                         "1280x1024x24", "-noreset", "-ac", "-nolisten", "tcp"};
         std::vector<char*> argv;
         for (auto& a : args) argv.push_back(a.data());
         argv.push_back(nullptr);
