@@ -105,6 +105,9 @@ TEST_P(GirlGifts, DecideByPenBookAndSelection) {
         EXPECT_FALSE(Has("item_pen_02"));
         EXPECT_FALSE(Has("item_sketchbook_01"));
         Seconds(2);
+        // Her delighted face comes with the first line of the clear text.
+        EXPECT_TRUE(Obj("Upscreen/Common/Sc00_Chara/Face/Eye_3")->ActiveSelf());
+        EXPECT_TRUE(Obj("Upscreen/Common/Sc00_Chara/Face/Mouth_0")->ActiveSelf());
     } else {
         EXPECT_EQ(gm->clear_flg, 0);
     }

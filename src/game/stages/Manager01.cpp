@@ -445,6 +445,8 @@ Routine Manager01::ClearEvent() {
     co_await bottom;
     if (bottom_fade) co_await bottom_fade->FadeIn(0.01f, 0);
     if (btn) btn->bottom_limiter = false;
+    // A passage's first line comes by TextShow, not by a tap, so its face is set here.
+    SetFace("3N00");
     TextShow("Clear", 0);
     SetCollider(sc00_up_chara, false);
 }
