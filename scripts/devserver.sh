@@ -53,6 +53,11 @@ start() {
         say "already running (pid $pid, http port $(port_of http), https port $(port_of https))"
         return 0
     fi
+    # One started by hand (in the foreground, as the README shows) holds the port already.
+    if answers "$http_port"; then
+        say "a development server already answers on http port $http_port (not started here)"
+        return 0
+    fi
     if [ ! -x "$bin" ]; then
         if [ -f "$build/build.ninja" ] || [ -f "$build/Makefile" ]; then
             say "building escape-devserver"
@@ -121,6 +126,10 @@ status() {
         fi
         say "pid $pid runs but does not answer on port $(port_of http)"
         return 1
+    fi
+    if answers "$http_port"; then
+        say "running (started elsewhere), answering on http port $http_port"
+        return 0
     fi
     say "not running"
     return 3
