@@ -1,6 +1,6 @@
 #include "app/VideoController.h"
 
-#include "app/MoviePlayer.h"
+#include "platform/MoviePlayer.h"
 #include "platform/Engine.h"
 
 namespace app {

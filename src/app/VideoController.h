@@ -6,16 +6,18 @@
 
 #include "platform/Reflection.h"
 
-namespace app {
-
+namespace platform {
 class MoviePlayer;
+}
+
+namespace app {
 
 class VideoController : public platform::Component {
     ESCAPE_COMPONENT(VideoController)
 public:
     static constexpr double FIXED_STEP = 0.02;
 
-    MoviePlayer* player = nullptr;
+    platform::MoviePlayer* player = nullptr;
     float play_speed = 1;
     bool isplaying = false;
     std::string play_mode = "stop";  // stop, play, pause, forward, reverse, back

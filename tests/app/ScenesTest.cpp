@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "app/AppFixture.h"
-#include "app/MoviePlayer.h"
+#include "platform/MoviePlayer.h"
 #include "app/OpeningManager.h"
 #include "app/SelectManager.h"
 #include "app/TitleManager.h"
@@ -216,7 +216,7 @@ node Movie layer=ui {
         player = video->player;
     }
     app::VideoController* video = nullptr;
-    app::MoviePlayer* player = nullptr;
+    platform::MoviePlayer* player = nullptr;
 };
 
 TEST_F(VideoTest, TheFirstFrameShowsPausedAtTheStart) {

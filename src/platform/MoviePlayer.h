@@ -9,7 +9,7 @@
 
 #include "platform/Reflection.h"
 
-namespace app {
+namespace platform {
 
 class MoviePlayer : public platform::Component {
     ESCAPE_COMPONENT(MoviePlayer)
@@ -33,4 +33,4 @@ private:
     bool playing_ = false;
 };
 
-}  // namespace app
+}  // namespace platform

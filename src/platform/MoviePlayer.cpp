@@ -1,4 +1,4 @@
-#include "app/MoviePlayer.h"
+#include "platform/MoviePlayer.h"
 
 #include <algorithm>
 #include <cmath>
@@ -6,7 +6,7 @@
 #include "platform/Engine.h"
 #include "platform/UISprite.h"
 
-namespace app {
+namespace platform {
 
 ESCAPE_REGISTER_COMPONENT(MoviePlayer, platform::Component) {
     type.Field("frames", &MoviePlayer::frames);
@@ -60,4 +60,4 @@ void MoviePlayer::Show() {
         sprite->sprite = frames[static_cast<size_t>(FrameIndex())];
 }
 
-}  // namespace app
+}  // namespace platform
