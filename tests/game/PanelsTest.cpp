@@ -170,26 +170,40 @@ TEST_F(HintTest, TheSecondUnlockShowsTheAnswerTab) {
     EXPECT_TRUE(Active("UI/Hint/Tabs/BtnAnswer"));
 }
 
-TEST_F(HintTest, NoVideoShowsTheNoticeAndStoresNothing) {
+struct NoVideoCase {
+    const char* name;
+    bool no_fill;       // the network never has a video
+    bool display_fail;  // it has one, but showing it fails
+    const char* logged;
+};
+
+class HintNoVideoTest : public HintTest, public ::testing::WithParamInterface<NoVideoCase> {};
+
+TEST_P(HintNoVideoTest, ShowsTheNoticeAndStoresNothing) {
+    const NoVideoCase& c = GetParam();
     platform::AdNetwork::Settings s = Quick();
-    s.display_fail = true;
+    if (c.no_fill) s.fill_rate = 0;
+    s.display_fail = c.display_fail;
     ConfigureNetwork(s);
     LoadStage("Stage03");
+    // The stage's ads came up with it: whatever the network can load is loaded by now.
+    StepSeconds(1);
     Tap("BtnHintMenuShow");
-    Tap("BtnHintYes");  // nothing loaded yet: no video
-    Step(2);
-    EXPECT_TRUE(Active("UI/Hint/AdNG"));
-    EXPECT_EQ(LogCount("広告なし"), 1);
-    Tap("BtnAdNGClose");
-    EXPECT_FALSE(Active("UI/Hint/AdNG"));
-    ASSERT_TRUE(StepUntil([] { return ads::VideoAds::Instance()->isAvailable_Reward(); }, 3));
-    Tap("BtnHintYes");  // the video fails to display
+    Tap("BtnHintYes");
     StepSeconds(0.5);
-    EXPECT_EQ(LogCount("REWARD_RESULT === FAILED"), 1);
+    EXPECT_EQ(LogCount(c.logged), 1);
     EXPECT_TRUE(Active("UI/Hint/AdNG"));
     EXPECT_TRUE(Active("UI/Hint/MovieWindow"));
     EXPECT_FALSE(Prefs::Has(PrefKeys::HintTab(3, 0)));
+    Tap("BtnAdNGClose");
+    EXPECT_FALSE(Active("UI/Hint/AdNG"));
 }
+
+INSTANTIATE_TEST_SUITE_P(Cases, HintNoVideoTest,
+                         ::testing::Values(NoVideoCase{"NoFill", true, false, "広告なし"},
+                                           NoVideoCase{"DisplayFailure", false, true,
+                                                       "REWARD_RESULT === FAILED"}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(HintTest, AResultPostedAfterThePanelIsGoneDoesNothing) {
     LoadStage("Stage03");

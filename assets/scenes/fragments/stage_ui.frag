@@ -10,6 +10,10 @@
 # the top of the screen (the toolbar moves it below the unsafe area), the bottom bar 256 high
 # with its lower edge 140 above the bottom, over the banner ad. Buttons are named after the
 # BtnManager method they call; a name repeats only in panels never shown together.
+# The ad manager: in a run started at the first scene it already exists and this copy removes
+# itself; a stage started directly (--scene) gets its ads brought up by it.
+node AdManager { AdManager }
+
 node UI layer=ui {
     UIManager tool=@UI menu=@UI joint=@UI hint=@UI clear=@UI text=@UI chara=@UI
               mid_fade=@UI/MidFade top_fade=@UI/TopFade text_dl=@UI
