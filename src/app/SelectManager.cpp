@@ -55,6 +55,8 @@ Routine SelectManager::StageStart() {
 
 void SelectManager::BtnStage(GameObject* obj) {
     if (!obj || (btn && btn->system_limiter)) return;
+    // A stage not yet made keeps the select as it is: its music, and every choice open.
+    if (!SceneMoveTargetExists(StageMoveName(obj->Name()))) return;
     platform::AudioKit& audio = GetEngine().Audio();
     audio.StopMusic(2);
     audio.Play("btn_start");

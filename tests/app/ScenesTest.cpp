@@ -13,12 +13,15 @@
 #include "game/framework/DialogueProbe.h"
 #include "platform/BoxCollider2D.h"
 #include "platform/BusyIndicator.h"
+#include "platform/Paths.h"
 #include "platform/UISprite.h"
 #include "storage/Prefs.h"
 
 #include <filesystem>
 #include <fstream>
 #include <thread>
+
+#include <unistd.h>
 
 namespace {
 
@@ -167,15 +170,53 @@ TEST_F(ScenesTest, AStageButtonMovesOnceAndLocksEveryOtherChoice) {
     LoadScene("Select");
     Seconds(2.5);
     EXPECT_EQ(engine->Audio().CurrentMusic(), "opening");
-    Tap("BtnStage02");
+    Tap("BtnStage01");
     Frames(2);
     for (const char* name : {"BtnStage01", "BtnStage02", "BtnTitle"}) {
         auto* collider = engine->Find(name)->GetComponent<platform::BoxCollider2D>();
         EXPECT_FALSE(collider->enabled) << name;
     }
     Seconds(2.5);
-    EXPECT_TRUE(Logged("Stage02"));  // the stage's scene was asked for (loaded or not)
-    EXPECT_FALSE(SceneLoaded("Select") && engine->Scenes().size() > 1);
+    EXPECT_TRUE(SceneLoaded("Stage01"));
+    EXPECT_FALSE(SceneLoaded("Select"));
+}
+
+// The game's assets with one scene file left out, as when a stage is not yet made.
+class MissingStageTest : public ScenesTest {
+protected:
+    void SetUp() override {
+        ScenesTest::SetUp();
+        namespace fs = std::filesystem;
+        saved_ = platform::Paths::AssetsDir();
+        root_ = fs::temp_directory_path() / ("escape-missing-stage-" + std::to_string(::getpid()));
+        fs::remove_all(root_);
+        // A copy, not links: the engine refuses scene files reached through a link out.
+        fs::copy(saved_, root_, fs::copy_options::recursive);
+        fs::remove(root_ / "scenes" / "Stage01.scene");
+        platform::Paths::SetAssetsDir(root_);
+    }
+    void TearDown() override {
+        platform::Paths::SetAssetsDir(saved_);
+        std::filesystem::remove_all(root_);
+        ScenesTest::TearDown();
+    }
+    std::filesystem::path saved_, root_;
+};
+
+TEST_F(MissingStageTest, AStageWithoutItsSceneLeavesTheSelectAsItWas) {
+    Prefs::Set(PrefKeys::ClearStage(1), "Clear");
+    LoadScene("Select");
+    Seconds(2.5);
+    Tap("BtnStage01");
+    Seconds(3);
+    EXPECT_TRUE(Logged("scene 'Stage01' for the move 'Stage01' does not exist; staying in Select"));
+    EXPECT_TRUE(SceneLoaded("Select"));
+    EXPECT_EQ(engine->Audio().CurrentMusic(), "opening");
+    for (const char* name : {"BtnStage01", "BtnStage02", "BtnTitle"})
+        EXPECT_TRUE(engine->Find(name)->GetComponent<platform::BoxCollider2D>()->enabled) << name;
+    Tap("BtnTitle");
+    Seconds(3);
+    EXPECT_TRUE(SceneLoaded("Title"));
 }
 
 // --- Opening ----------------------------------------------------------------------------------

@@ -261,15 +261,11 @@ bool GameManager::UpscreenOpen() const {
 
 Routine GameManager::SceneMove(std::string scene_name, Routine fade) {
     platform::Engine& engine = GetEngine();
-    // A move to a scene that is not there (a stage not yet made) leaves the player where they
-    // are, with the buttons free, rather than under a black cover that never lifts.
-    std::string target = SceneOfMove(scene_name);
-    if (!target.empty() && !std::filesystem::exists(engine.SceneFilePath(target))) {
-        Log::Error("scene '" + target + "' for the move '" + scene_name +
-                   "' does not exist; staying in " + engine.ActiveSceneName());
+    if (!SceneMoveTargetExists(scene_name)) {
         if (btn) btn->AllBtnLimiter(false);
         co_return;
     }
+    std::string target = SceneOfMove(scene_name);
     if (btn) btn->AllBtnLimiter(true);
     ads::AdBanner::Instance()->BannerHide();
     ads::AdBanner::Instance()->RectBannerHide();
@@ -280,6 +276,17 @@ Routine GameManager::SceneMove(std::string scene_name, Routine fade) {
     }
     engine.LoadScene(target);
     if (scene_name == "Next" && stage_num != 8) InterstitialCall();
+}
+
+bool GameManager::SceneMoveTargetExists(const std::string& scene_name) const {
+    // A move to a scene that is not there (a stage not yet made) leaves the player where they
+    // are, with the buttons free, rather than under a black cover that never lifts.
+    platform::Engine& engine = GetEngine();
+    std::string target = SceneOfMove(scene_name);
+    if (target.empty() || std::filesystem::exists(engine.SceneFilePath(target))) return true;
+    Log::Error("scene '" + target + "' for the move '" + scene_name +
+               "' does not exist; staying in " + engine.ActiveSceneName());
+    return false;
 }
 
 std::string GameManager::SceneOfMove(const std::string& scene_name) const {

@@ -98,6 +98,8 @@ public:
     // Locks every button, hides the ads, runs `fade` (may be empty) and loads the scene that
     // `scene_name` stands for.
     platform::Routine SceneMove(std::string scene_name, platform::Routine fade);
+    // False, with the error in the log, when the scene a move stands for has no scene file.
+    bool SceneMoveTargetExists(const std::string& scene_name) const;
     void Next_Retry(std::string mode);
     // The scene a move name stands for ("Next" in stage 3: "Stage04"), empty for none.
     std::string SceneOfMove(const std::string& scene_name) const;
