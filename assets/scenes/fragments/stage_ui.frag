@@ -333,7 +333,8 @@ node UI layer=ui {
             BoxCollider2D enabled=false
             TweenAlpha from=0 to=1 duration=1
             UIButton on_click="BtnManager.BtnClear"
-            node Label { UILabel text="Stage clear!" width=700 font_size=72 alignment=center depth=2 }
+            node Label pos=(0, 35, 0) { UILabel text="Stage clear!" width=700 font_size=72 alignment=center depth=2 }
+            node TapToGoOn pos=(0, -62, 0) { UILabel text="Tap to continue" width=700 font_size=32 alignment=center depth=2 color=#f0e6c8ff }
         }
     }
 
