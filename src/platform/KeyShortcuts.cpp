@@ -18,7 +18,10 @@ constexpr std::array MOVE_CENTER{"BtnMoveCenter"sv};
 // The bottom-right action button: the tap button while text is shown, else the back button
 // that takes its place (the opening's way on, a close-up's way out).
 constexpr std::array TAP{"BtnTap"sv, "BtnBack"sv};
-constexpr std::array BACK{"BtnBack"sv, "BtnClose"sv, "BtnMenuClose"sv, "BtnHintMenuClose"sv};
+// The overlays first: an ad video's close button and the in-house ad page's, whose button has
+// no name of its own and is given by its path from the page.
+constexpr std::array BACK{"BtnAdClose"sv,   "JishaAdsView/bg/Button"sv, "BtnBack"sv,
+                          "BtnClose"sv,     "BtnMenuClose"sv,           "BtnHintMenuClose"sv};
 constexpr std::array MENU{"BtnMenuShow"sv};
 constexpr std::array HINT{"BtnHintMenuShow"sv};
 
@@ -39,6 +42,15 @@ bool ReachableByTap(const Engine& engine, const GameObject& obj) {
     return engine.HitTest2D(centre) == &obj;
 }
 
+// A name, or a path whose first part is found by name wherever it lies.
+GameObject* FindShown(const Engine& engine, std::string_view name_or_path) {
+    auto slash = name_or_path.find('/');
+    if (slash == std::string_view::npos) return engine.Find(name_or_path, true);
+    GameObject* first = engine.Find(name_or_path.substr(0, slash), true);
+    GameObject* obj = first ? first->FindPath(name_or_path.substr(slash + 1)) : nullptr;
+    return obj && obj->ActiveInHierarchy() ? obj : nullptr;
+}
+
 }  // namespace
 
 std::span<const KeyShortcuts::Shortcut> KeyShortcuts::Table() {
@@ -53,7 +65,7 @@ std::span<const std::string_view> KeyShortcuts::ButtonsFor(std::string_view key)
 
 GameObject* KeyShortcuts::Press(Engine& engine, std::string_view key) {
     for (std::string_view name : ButtonsFor(key)) {
-        GameObject* obj = engine.Find(name, true);
+        GameObject* obj = FindShown(engine, name);
         if (!obj) continue;
         auto* button = obj->GetComponent<UIButton>();
         if (!button || !button->enabled || !button->is_enabled) continue;

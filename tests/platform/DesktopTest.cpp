@@ -201,6 +201,36 @@ node UI layer=ui {
     EXPECT_EQ(Press("Escape"), "") << "a button whose collider is off takes no tap";
 }
 
+TEST_F(KeyShortcutsTest, BackClosesTheAdOverlaysBeforeAnythingBeneath) {
+    Load(R"SCN(
+node Probe { DesktopProbe }
+node UI layer=ui {
+    node BtnBack pos=(400, -800, 0) { UISprite width=200 height=200  BoxCollider2D size=(200, 200)
+        UIButton on_click="DesktopProbe.Record(BtnBack)" }
+    node JishaAdsView {
+        node bg { UISprite width=1160 height=1920 depth=5  BoxCollider2D size=(1160, 1920)
+            node Button pos=(465, 820, 0) { UISprite width=130 height=130 depth=6
+                BoxCollider2D size=(130, 130)
+                UIButton is_enabled=false on_click="DesktopProbe.Record(Button)" }
+        }
+    }
+    node Video active=false {
+        node Backdrop { UISprite width=1080 height=1920 depth=10  BoxCollider2D size=(1080, 1920) }
+        node BtnAdClose pos=(440, 860, 0) { UISprite width=120 height=120 depth=12
+            BoxCollider2D size=(120, 120)  UIButton on_click="DesktopProbe.Record(BtnAdClose)" }
+    }
+}
+)SCN");
+    EXPECT_EQ(Press("Escape"), "") << "the page's close button is not enabled yet";
+    Obj("Button")->GetComponent<UIButton>()->is_enabled = true;
+    EXPECT_EQ(Press("Escape"), "Button");
+    Obj("Video")->SetActive(true);
+    EXPECT_EQ(Press("BackSpace"), "BtnAdClose");
+    Obj("Video")->SetActive(false);
+    Obj("JishaAdsView")->SetActive(false);
+    EXPECT_EQ(Press("Escape"), "BtnBack");
+}
+
 TEST_F(KeyShortcutsTest, PressesTheShownOneOfButtonsSharingAName) {
     Load(R"SCN(
 node Probe { DesktopProbe }
