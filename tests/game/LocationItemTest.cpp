@@ -8,6 +8,7 @@
 #include "game/framework/ItemManager.h"
 #include "game/framework/ScreenManager.h"
 #include "game/framework/UIManager.h"
+#include "game/framework/UI_Character.h"
 #include "game/framework/UI_Fade.h"
 #include "game/framework/UI_Text.h"
 #include "game/framework/UI_Toolbar.h"
@@ -214,10 +215,13 @@ TEST_F(InventoryTest, TapsOnABoxCycleSelectedCloseUpDeselected) {
     EXPECT_EQ(Items()->item_state, "item_gear_01_use");
     EXPECT_EQ(Frames(), (std::vector<bool>{false, true, false, false, false, false}));
 
+    ASSERT_NE(Gm()->ui->chara->name_labels, nullptr);
+    Gm()->ui->chara->name_labels->SetText("Girl");  // left by the last line spoken
     Tap("ItemBox01");  // selected again: its close-up with its description
     EXPECT_EQ(Items()->item_state, "item_gear_01_up");
     EXPECT_EQ(Gm()->up_screen->now_up, "item_gear_01");
     EXPECT_EQ(Gm()->ui->text->text_labels->text, "A gear.");
+    EXPECT_EQ(Gm()->ui->chara->name_labels->text, "") << "a description has no speaker";
     EXPECT_TRUE(Gm()->ui->tool->bottom.text_frame->ActiveSelf());
     EXPECT_TRUE(Gm()->ui->tool->action.btn_back->ActiveSelf());
     Step(2);

@@ -2,6 +2,7 @@
 #include "game/framework/GameManager.h"
 #include "game/framework/ItemManager.h"
 #include "game/framework/UIManager.h"
+#include "game/framework/UI_Character.h"
 #include "game/framework/UI_Text.h"
 #include "game/framework/UI_Toolbar.h"
 #include "game/framework/UpscreenManager.h"
@@ -52,6 +53,8 @@ void GameManager::ItemSelect(int item_num) {
             label->alignment = platform::TextAlign::Left;
         }
     }
+    // A description has no speaker: the name of whoever spoke last must not stand over it.
+    if (ui && ui->chara && ui->chara->name_labels) ui->chara->name_labels->SetText("");
     if (ui && ui->tool) {
         SetActive(ui->tool->bottom.text_frame, true);
         SetActive(ui->tool->bottom.chara_frame, true);
