@@ -53,8 +53,8 @@ TEST_F(ScriptedRun, TheOpeningPrintsEachLineOnceAndShootsEverySceneReached) {
     ASSERT_EQ(r.code, 0) << r.output;
     const std::vector<std::string> lines = {
         "dialogue: The storm came in off the sea just after dusk.",
-        "dialogue: Hello? Is anyone here?", "dialogue: Locked? Who are you?",
-        "dialogue: The first room waits below the stairs."};
+        "dialogue: Hello? Is anyone here?", "dialogue: What's happening?!",
+        "dialogue: Far away, in a quiet forest, someone is waiting for him."};
     size_t at = 0;
     for (const auto& line : lines) {
         EXPECT_EQ(Count(r.output, line), 1u) << line << "\n" << r.output;
