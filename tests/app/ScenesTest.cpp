@@ -16,6 +16,7 @@
 #include "platform/Paths.h"
 #include "platform/UISprite.h"
 #include "storage/Prefs.h"
+#include "support/RecordingProgram.h"
 
 #include <filesystem>
 #include <fstream>
@@ -94,24 +95,14 @@ TEST_F(ScenesTest, TheReportButtonOpensTheSupportMailWithItsEscapedSubject) {
     EXPECT_EQ(app::TitleManager::ReportMailto("help@maker.test"),
               "mailto:help@maker.test?subject=%E8%84%B1%E5%87%BA%E3%82%B2%E3%83%BC%E3%83%A0%20"
               "Quillon%EF%BC%9A%E4%B8%8D%E5%85%B7%E5%90%88%E5%A0%B1%E5%91%8Averandroid_100");
-    // A stand-in mail program that writes down what it was given.
-    adcfg_test::TempDir dir;
-    namespace fs = std::filesystem;
-    using namespace std::chrono_literals;
-    const fs::path program = dir.Path() / "mail.sh", out = dir.Path() / "out.txt";
-    std::ofstream(program) << "#!/bin/sh\nprintf '%s\\n' \"$@\" > " << out.string() << ".part && mv "
-                           << out.string() << ".part " << out.string() << "\n";
-    fs::permissions(program, fs::perms::owner_all);
-    platform::Config::App().Set("webview.browser", program.string());
+    testing_support::RecordingProgram mail;
+    platform::Config::App().Set("webview.browser", mail.Path().string());
     platform::Config::App().Set("MAIL_ADDRESS", "help@maker.test");
     LoadScene("Title");
     Seconds(5);
     Tap("BtnReport");
-    for (int i = 0; i < 300 && !fs::exists(out); ++i) std::this_thread::sleep_for(10ms);
-    std::ifstream in(out);
-    std::string line;
-    std::getline(in, line);
-    EXPECT_EQ(line, app::TitleManager::ReportMailto("help@maker.test"));
+    EXPECT_EQ(mail.Arguments(),
+              std::vector<std::string>{app::TitleManager::ReportMailto("help@maker.test")});
 }
 
 TEST_F(ScenesTest, TitleOverTheFirstSceneFindsItsNetworkCheckAndHidesTheLoadingLabel) {

@@ -24,6 +24,7 @@
 #include "platform/Settings.h"
 #include "platform/UISprite.h"
 #include "storage/Prefs.h"
+#include "support/RecordingProgram.h"
 
 using framework_test::FrameworkFixture;
 using game::BtnManager;
@@ -86,6 +87,22 @@ TEST_F(PanelsTest, ItemBoxNamesGiveTheBoxNumber) {
     for (int i = 0; i < 4; ++i) Gm()->ItemGet("item_" + std::to_string(i), false);
     Btn()->BtnItemSelect(Obj("UI/Toolbar/Top/ItemBox03"));
     EXPECT_EQ(Gm()->item->item_state, "item_3_use");
+}
+
+TEST_F(PanelsTest, TheStickerButtonOpensItsPageInTheBrowserAndNothingElse) {
+    testing_support::RecordingProgram browser;
+    platform::Config::App().Set("webview.browser", browser.Path().string());
+    LoadStage();
+    Btn()->stamp_url = "https://stickers.example/set?id=1";
+    Btn()->BtnStamp();
+    EXPECT_EQ(browser.Arguments(), std::vector<std::string>{"https://stickers.example/set?id=1"});
+    // An address that is not a web page is refused, and said so.
+    testing_support::RecordingProgram second;
+    platform::Config::App().Set("webview.browser", second.Path().string());
+    Btn()->stamp_url = "file:///etc/passwd";
+    Btn()->BtnStamp();
+    EXPECT_TRUE(second.Arguments(std::chrono::milliseconds(300)).empty());
+    EXPECT_EQ(LogCount("the sticker page address 'file:///etc/passwd' could not be opened"), 1);
 }
 
 // --- Menu -------------------------------------------------------------------------------------

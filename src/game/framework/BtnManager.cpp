@@ -10,6 +10,7 @@
 #include "platform/Config.h"
 #include "platform/Engine.h"
 #include "platform/Log.h"
+#include "platform/WebView.h"
 
 namespace game {
 
@@ -270,8 +271,8 @@ void BtnManager::BtnClear() {
 }
 
 void BtnManager::BtnStamp() {
-    // No browser can be opened from here; the address is only logged for the player's report.
-    platform::Log::Info("stamp: " + stamp_url);
+    if (!platform::WebView::OpenInBrowser(stamp_url))
+        platform::Log::Warn("the sticker page address '" + stamp_url + "' could not be opened");
 }
 
 }  // namespace game
