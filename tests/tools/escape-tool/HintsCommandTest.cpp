@@ -55,7 +55,7 @@ TEST_F(HintsCommandTest, TestStageShowsItsThreeTexts) {
               "Select it in the item box, then tap where it seems to belong.\n"
               "[answer]\n"
               "Tap the test item to pick it up.\n"
-              "Select it in the item box at the bottom of the screen.\n"
+              "Select it in the item box in the bar at the top of the screen.\n"
               "Then tap the spot it belongs to: the item is used up and its close-up opens.\n");
 }
 
