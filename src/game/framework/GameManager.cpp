@@ -370,9 +370,12 @@ Routine GameManager::AdsInit() {
 
 void GameManager::OnApplicationPause(bool paused) {
     if (!ads::AdUtility::IsAd()) return;
+    // The return resumes in every scene, not only in stages: the pause outlives scene loads and
+    // holds every sound started after it, so a pause on the title would leave the whole game
+    // silent until a stage saw the window come back.
     if (paused)
         GetEngine().Audio().PauseAll();
-    else if (stage_num > 0)
+    else
         GetEngine().Audio().ResumeAll();
 }
 
