@@ -67,18 +67,25 @@ void MainThreadQueue::Post(std::function<void()> action) {
     actions_.push_back(std::move(action));
 }
 
+void MainThreadQueue::BeginFrame() {
+    std::lock_guard lock(mutex_);
+    due_.insert(due_.end(), std::make_move_iterator(actions_.begin()),
+                std::make_move_iterator(actions_.end()));
+    actions_.clear();
+}
+
 void MainThreadQueue::RunPending() {
     std::vector<std::function<void()>> run;
     {
         std::lock_guard lock(mutex_);
-        run.swap(actions_);
+        run.swap(due_);
     }
     for (auto& a : run) a();
 }
 
 size_t MainThreadQueue::Pending() const {
     std::lock_guard lock(mutex_);
-    return actions_.size();
+    return actions_.size() + due_.size();
 }
 
 int Random::Range(int min, int max) {
@@ -148,6 +155,7 @@ void Engine::Frame(double frame_seconds) {
     time_.real_time += frame_seconds;
     time_.time += time_.delta;
     clock_ = {time_.frame, time_.time, time_.real_time};
+    main_queue_.BeginFrame();
 
     input_.BeginFrame();
     DispatchPointer();

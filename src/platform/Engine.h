@@ -85,13 +85,17 @@ private:
 class MainThreadQueue {
 public:
     void Post(std::function<void()> action);
-    // Runs what was posted before this call; actions posted meanwhile wait for the next call.
+    // Called as a frame begins: what was posted until now is due in this frame.
+    void BeginFrame();
+    // Runs what was due when the frame began, in posting order; whatever is posted during the
+    // frame (from a component, or by one of these actions) waits for a later frame.
     void RunPending();
     size_t Pending() const;
 
 private:
     mutable std::mutex mutex_;
     std::vector<std::function<void()>> actions_;
+    std::vector<std::function<void()>> due_;
 };
 
 class Random {

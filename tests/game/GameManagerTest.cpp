@@ -2,8 +2,6 @@
 // mode, scene moves, dialogue runs and the shared world's gimmicks.
 #include <gtest/gtest.h>
 
-#include "ads/ActData.h"
-
 #include "ads/AdBanner.h"
 #include "ads/VideoAds.h"
 #include "game/FrameworkFixture.h"
@@ -148,27 +146,6 @@ TEST_F(GameManagerTest, StageNumberComesFromTheSceneNameAndGatesStageUpdate) {
     EXPECT_EQ(Gm()->updates, 0);
     EXPECT_EQ(GameManager::StageNumberOf("StageSelect"), -1);  // no number: not a stage
     EXPECT_EQ(GameManager::StageSceneName(4), "Stage04");
-}
-
-TEST_F(GameManagerTest, LeavingTheWindowHoldsTheSoundAndComingBackResumesItInEveryScene) {
-    for (const char* scene : {"Stage02", "Title", "Select", "Opening"}) {
-        LoadStage(scene);
-        engine->Audio().PlayMusic("stage");
-        Gm()->OnApplicationPause(true);
-        EXPECT_TRUE(engine->Audio().IsPaused()) << scene;
-        Gm()->OnApplicationPause(false);
-        EXPECT_FALSE(engine->Audio().IsPaused()) << scene << ": the game would stay silent";
-    }
-    // Without ads nothing is held.
-    auto set_ads = [](const char* value) {
-        for (ads::Data& row : ads::ActData::Asset().datas)
-            if (row.Key() == "adenable") row.SetValue(value);
-    };
-    set_ads("adoff");
-    LoadStage("Stage02");
-    Gm()->OnApplicationPause(true);
-    EXPECT_FALSE(engine->Audio().IsPaused());
-    set_ads("adon");
 }
 
 TEST_F(GameManagerTest, StartCoversTheSceneBlocksTheWorldAndPlacesTheStartLocation) {

@@ -403,8 +403,11 @@ TEST_P(PauseHandling, PausesAndResumesTheSoundOnlyWithAdsOn) {
 INSTANTIATE_TEST_SUITE_P(Cases, PauseHandling,
                          ::testing::Values(PauseCase{"Stage03", "adon", true, false},
                                            PauseCase{"Stage03", "adoff", false, false},
-                                           // The test stage (number 0) pauses but never resumes.
-                                           PauseCase{"Stage00", "adon", true, true}),
+                                           // Scenes that are no stage resume too: the pause
+                                           // outlives scene loads and would silence the game.
+                                           PauseCase{"Stage00", "adon", true, false},
+                                           PauseCase{"Title", "adon", true, false},
+                                           PauseCase{"Select", "adon", true, false}),
                          [](const auto& info) {
                              return std::string(info.param.scene) + "_" + info.param.adenable;
                          });

@@ -219,6 +219,17 @@ TEST_F(EngineTest, MainThreadQueueRunsPostsFromAnyThreadInOrderOnALaterFrame) {
     }
     Frames();
     EXPECT_EQ(ran.back(), -1);
+    // So does one posted by the frame's own work, before the queue's turn in that frame.
+    bool posted = false, done = false;
+    engine->AddFrameHook([&](double) {
+        if (!posted) engine->MainQueue().Post([&done] { done = true; });
+        posted = true;
+    });
+    Frames();
+    EXPECT_TRUE(posted);
+    EXPECT_FALSE(done) << "ran in the frame that posted it";
+    Frames();
+    EXPECT_TRUE(done);
 }
 
 TEST(RandomRange, StaysInItsBoundsAndRepeatsWithASeed) {
