@@ -163,6 +163,10 @@ int DataFile::GetDataCount() {
     return static_cast<int>(mapinfo.size());
 }
 
+void DataFile::CommandInfo() {
+    for (const auto& [key, value] : mapinfo) platform::Log::Debug("StageData " + key + "=" + value);
+}
+
 void DataFile::SetData(const std::string& command, const std::string& data) {
     mapinfo[command] = data;
 }

@@ -38,6 +38,10 @@ public:
 
     // The pairs in memory.
     static inline std::map<std::string, std::string> mapinfo;
+    // Every file is read and written as UTF-8 without a byte-order mark.
+    static constexpr const char* encoding = "UTF-8";
+    // Read by nothing; kept with the store's other constants.
+    static constexpr const char* ProductName = "Quillon";
 
     // Whether the data-folder file `path` exists (false for a name leaving the folder).
     static bool FileExists(const std::string& path);
@@ -56,6 +60,8 @@ public:
     // The value of the key, or "".
     static std::string GetData(const std::string& command);
     static int GetDataCount();
+    // Walks every pair, writing each to the debug log (nothing reaches the player).
+    static void CommandInfo();
     static void SetData(const std::string& command, const std::string& data);
 
     // GETs `url`; a body that is not empty and has the pair shape is written, trailing "&" and
