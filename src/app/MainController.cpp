@@ -39,6 +39,27 @@ std::string MainController::PRIVASY_URL() {
 std::string MainController::MAIL_ADDRESS() {
     return Config::App().Get("MAIL_ADDRESS");
 }
+std::string MainController::iOS_STORE_URL() {
+    return Config::App().Get("iOS_STORE_URL");
+}
+std::string MainController::DEVELOPPER_iOS_URL() {
+    return Config::App().Get("DEVELOPPER_iOS_URL");
+}
+std::string MainController::DEVELOPPER_ANDROID_URL() {
+    return Config::App().Get("DEVELOPPER_ANDROID_URL");
+}
+std::string MainController::MEDIATION_IOS_REWARD() {
+    return Config::App().Get("MEDIATION_IOS_REWARD");
+}
+std::string MainController::MEDIATION_IOS_INTERSTITIAL() {
+    return Config::App().Get("MEDIATION_IOS_INTERSTITIAL");
+}
+std::string MainController::MEDIATION_IOS_BANNER() {
+    return Config::App().Get("MEDIATION_IOS_BANNER");
+}
+std::string MainController::MEDIATION_IOS_MREC() {
+    return Config::App().Get("MEDIATION_IOS_MREC");
+}
 
 bool MainController::APPLY_CHECK() {
     return ads::AdSettings::APPLY_CHECK.load();

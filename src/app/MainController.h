@@ -33,6 +33,14 @@ public:
     static std::string LINE_URL();
     static std::string PRIVASY_URL();
     static std::string MAIL_ADDRESS();
+    // Declared for the other mobile platform and the maker's pages; nothing reads them yet.
+    static std::string iOS_STORE_URL();
+    static std::string DEVELOPPER_iOS_URL();
+    static std::string DEVELOPPER_ANDROID_URL();
+    static std::string MEDIATION_IOS_REWARD();
+    static std::string MEDIATION_IOS_INTERSTITIAL();
+    static std::string MEDIATION_IOS_BANNER();
+    static std::string MEDIATION_IOS_MREC();
     // Set from the init record; mirrors ads::AdSettings::APPLY_CHECK, which the ad facade reads.
     static bool APPLY_CHECK();
     static void SetAPPLY_CHECK(bool value);
