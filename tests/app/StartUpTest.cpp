@@ -15,6 +15,7 @@
 #include "app/TitleManager.h"
 #include "platform/BusyIndicator.h"
 #include "platform/UISprite.h"
+#include "game/framework/GameManager.h"
 #include "storage/Prefs.h"
 
 namespace {
@@ -74,6 +75,26 @@ TEST_F(StartUpTest, FirstStartSendsInstallOneAndStoresNineWhichTheNextStartSends
     requests = server_->Requests("init");
     ASSERT_EQ(requests.size(), 1u);
     EXPECT_EQ(requests[0]["query"]["installsend"], "9");
+}
+
+TEST_F(StartUpTest, AStageClearReportsItsStageToTheAppLogUnderTheStoredCookie) {
+    const std::string cookie = "c29tZS9jb29raWU+dmFsdWU=";  // "+" and "/" must arrive as stored
+    ASSERT_TRUE(Prefs::Set(PrefKeys::COOKIE, cookie));
+    platform::Config::App().Set("server.app_id", "7");
+    LoadScene("Stage01");
+    Seconds(1);
+    game::GameManager* gm = game::GameManager::Instance();
+    ASSERT_NE(gm, nullptr);
+    gm->StartRoutine(gm->StageClear(), "StageClear");
+    ASSERT_TRUE(RunUntilAnswered([&] { return server_->Requests("applilog").size() == 1u; }, 900));
+    const auto record = server_->Requests("applilog")[0];
+    EXPECT_EQ(record["method"], "POST");
+    EXPECT_EQ(record["form"]["clearstage"], "1");
+    EXPECT_EQ(record["form"]["hash"], cookie);
+    EXPECT_EQ(record["form"]["os"], "android");
+    EXPECT_EQ(record["form"]["aid"], "7");
+    EXPECT_TRUE(Prefs::Has(PrefKeys::ClearStage(1)));
+    EXPECT_FALSE(Logged(cookie)) << "the cookie never goes into the log";
 }
 
 TEST_F(StartUpTest, ServerReachedRunsTheAdsAndRemovesTheCoverWithoutTheFallbackLimits) {
