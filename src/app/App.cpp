@@ -1,6 +1,7 @@
 #include "app/App.h"
 
 #include <cstdlib>
+#include <filesystem>
 #include <iostream>
 #include <mutex>
 #include <string>
@@ -121,10 +122,31 @@ int RunMain(int argc, char** argv) {
             early_log.lines.emplace_back(line);
         });
 
+    // A check of the game's own files leaves the player's data folder alone: without --data-dir
+    // it boots on a throwaway folder, removed when it ends, and its log stays on the terminal.
+    struct ScratchDataDir {
+        std::filesystem::path path;
+        ~ScratchDataDir() {
+            std::error_code ec;
+            if (!path.empty()) std::filesystem::remove_all(path, ec);
+        }
+    } scratch;
+    if (o.check_assets && boot.data_dir.empty()) {
+        std::error_code ec;
+        std::string tmpl =
+            (std::filesystem::temp_directory_path(ec) / "escape-check-assets-XXXXXX").string();
+        if (ec || !mkdtemp(tmpl.data())) {
+            std::cerr << "escape: cannot make a temporary folder for the asset check\n";
+            return 1;
+        }
+        scratch.path = tmpl;
+        boot.data_dir = tmpl;
+    }
     if (!Boot(boot, error, o.check_assets)) {
         std::cerr << "escape: " << error << "\n";
         return 1;
     }
+    if (o.check_assets) platform::Log::CloseFile();
     platform::EngineOptions engine_options;
     engine_options.headless = o.headless || o.check_assets;
     engine_options.random_seed = static_cast<uint32_t>(platform::Config::App().GetInt("random.seed", 0));
@@ -155,8 +177,9 @@ int RunMain(int argc, char** argv) {
         platform::ScriptRunner::Hooks hooks;
         hooks.dialogue = [](platform::Engine& e) { return game::CurrentDialogue(e); };
         hooks.key = [](platform::Engine& e, const std::string& key) { platform::KeyShortcuts::Press(e, key); };
-        hooks.screenshot = [](platform::Engine& e, const std::string& path, std::string& err) {
-            return platform::SaveScreenshot(e, path, err);
+        hooks.screenshot = [](platform::Engine& e, const std::string& path, int w, int h,
+                              std::string& err) {
+            return platform::SaveScreenshot(e, path, w, h, err);
         };
         DialoguePrinter printer(std::cout);
         SceneShots shots(platform::Config::App().Get("script.screenshots", ""), hooks.screenshot, std::cout);

@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <filesystem>
 
+#include "platform/AudioCatalogue.h"
+#include "platform/AudioKit.h"
+#include "platform/Config.h"
 #include "platform/Engine.h"
 #include "platform/Paths.h"
 #include "platform/SceneLoader.h"
@@ -34,6 +37,16 @@ const AssetCheck scene_check("scenes", [](Engine& engine, std::vector<std::strin
         SceneLoader::Check(engine, name, errors);
         for (auto& e : errors) problems.push_back(e.Format());
     }
+});
+
+// The catalogue the audio kit loads at start-up, read by the same parser: a bad line there
+// leaves the game without any sound, so it is reported here with its file and line instead.
+const AssetCheck audio_catalogue_check("audio catalogue", [](Engine&,
+                                                             std::vector<std::string>& problems) {
+    std::filesystem::path file = AudioKit::OptionsFrom(Config::App()).catalogue;
+    if (file.empty()) file = Paths::AssetsDir() / "audio" / "catalogue.txt";
+    std::string error;
+    if (!AudioCatalogue::LoadFile(file, &error)) problems.push_back(error);
 });
 }  // namespace
 

@@ -15,7 +15,9 @@
 //   expect dialogue TEXT       the dialogue label shows TEXT (markup removed; a part of the
 //                              line is enough)
 //   expect log TEXT            the debug log has had a line containing TEXT
-//   screenshot FILE            write the current frame as a PNG
+//   screenshot FILE [WxH]      write the current frame as a PNG, 1080x1920 or W by H pixels
+//                              (1-8192 each), the screen letterboxed as a window of that size
+//                              shows it
 //
 // Arguments may be quoted ("two words"). A failed expectation or command prints the script's
 // file and line, the expectation and what was found; the run then stops with exit code 1.
@@ -37,8 +39,11 @@ public:
     struct Hooks {
         // The text the dialogue label shows now (empty when no dialogue is shown).
         std::function<std::string(Engine&)> dialogue;
-        // Writes a PNG of the current frame; false with a message on failure.
-        std::function<bool(Engine&, const std::string& path, std::string& error)> screenshot;
+        // Writes a PNG of the current frame, width x height pixels (the reference size unless
+        // the script gives one); false with a message on failure.
+        std::function<bool(Engine&, const std::string& path, int width, int height,
+                           std::string& error)>
+            screenshot;
         // Presses a keyboard shortcut the way the desktop does.
         std::function<void(Engine&, const std::string& key)> key;
         // Called after every frame (printing dialogue lines as they appear, for example).

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
 
 namespace {
@@ -71,6 +72,31 @@ TEST_F(GameBinary, CheckAssetsNamesEveryProblemAndFails) {
                         "/tests/fixtures/assets --check-assets");
     // The runner fixture uses a component that only the unit tests register.
     EXPECT_NE(fixtures.output.find("unknown component type 'ClickProbe'"), std::string::npos) << fixtures.output;
+}
+
+// A check of the shipped files, run as a tester would (no --data-dir), creates no player's data
+// folder and leaves no scratch folder behind.
+TEST_F(GameBinary, CheckAssetsWritesNoDataFolder) {
+    struct ScopedEnv {
+        std::string name;
+        std::optional<std::string> old;
+        ScopedEnv(const char* n, const std::filesystem::path& value) : name(n) {
+            if (const char* v = std::getenv(n)) old = v;
+            ::setenv(n, value.c_str(), 1);
+        }
+        ~ScopedEnv() { old ? ::setenv(name.c_str(), old->c_str(), 1) : ::unsetenv(name.c_str()); }
+    };
+    std::filesystem::create_directories(dir_ / "tmp");
+    ScopedEnv home("HOME", dir_ / "home"), xdg("XDG_DATA_HOME", dir_ / "xdg");
+    ScopedEnv tmp("TMPDIR", dir_ / "tmp");
+    auto run = testing_support::RunBinaryLine(
+        "escape", std::string("--set assets.dir=") + ESCAPE_SOURCE_DIR + "/assets --check-assets",
+        dir_ / "run");
+    EXPECT_EQ(run.exit_code, 0) << run.out << run.err;
+    EXPECT_NE(run.out.find("assets ok"), std::string::npos) << run.out << run.err;
+    EXPECT_FALSE(std::filesystem::exists(dir_ / "xdg"));
+    EXPECT_FALSE(std::filesystem::exists(dir_ / "home"));
+    EXPECT_TRUE(std::filesystem::is_empty(dir_ / "tmp"));
 }
 
 TEST_F(GameBinary, BadOptionsAreRefusedWithUsage) {

@@ -18,11 +18,14 @@
 #include <string>
 #include <vector>
 
+#include "platform/AssetCheck.h"
 #include "platform/AudioBackend.h"
 #include "platform/AudioCatalogue.h"
 #include "platform/AudioChannel.h"
 #include "platform/AudioKit.h"
+#include "platform/Engine.h"
 #include "platform/Log.h"
+#include "platform/Paths.h"
 #include "support/WavFile.h"
 #include "platform/sdl/SdlAudioBackend.h"
 
@@ -607,6 +610,23 @@ TEST_F(AudioKitTest, LoadErrorNamesThePathAndLine) {
     EXPECT_EQ(error.rfind((dir_ / "bad.txt").string() + ":3: ", 0), 0u) << error;
     EXPECT_FALSE(kit.Exists("ok"));  // never half loaded
     kit.Play("ok");                  // and still harmless
+}
+
+// --check-assets reads the catalogue the kit would load and names the bad line's file and line.
+TEST_F(AudioKitTest, AssetCheckNamesTheCataloguesBadLine) {
+    const fs::path catalogue = dir_ / "assets" / "audio" / "catalogue.txt";
+    fs::create_directories(catalogue.parent_path());
+    std::ofstream(catalogue) << "[items]\nok SE once 1 click.wav\n\nbad SE sometimes 1 b.wav\n";
+    const fs::path saved = platform::Paths::AssetsDir();
+    platform::Paths::SetAssetsDir(dir_ / "assets");
+    platform::Engine engine;
+    std::vector<std::string> problems;
+    for (const auto& p : platform::AssetCheck::RunAll(engine))
+        if (p.find("catalogue.txt") != std::string::npos) problems.push_back(p);
+    platform::Paths::SetAssetsDir(saved);
+    EXPECT_EQ(problems,
+              std::vector<std::string>{catalogue.string() +
+                                       ":4: loop flag \"sometimes\" must be loop or once"});
 }
 
 // ------------------------------------------------------------------------------ the real catalogue

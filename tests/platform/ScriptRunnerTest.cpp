@@ -1,3 +1,4 @@
+#include <SDL_image.h>
 #include <gtest/gtest.h>
 
 #include <sstream>
@@ -7,6 +8,7 @@
 #include "platform/ScriptRunner.h"
 #include "platform/Settings.h"
 #include "platform/UILabel.h"
+#include "platform/sdl/SoftwareRenderer.h"
 #include "support/EngineFixture.h"
 
 using namespace platform;
@@ -48,6 +50,9 @@ protected:
             GameObject* label = e.Find("Label");
             auto* l = label ? label->GetComponent<UILabel>() : nullptr;
             return l ? l->PlainText() : std::string();
+        };
+        hooks.screenshot = [](Engine& e, const std::string& path, int w, int h, std::string& error) {
+            return SaveScreenshot(e, path, w, h, error);
         };
         ScriptRunner runner(*engine, hooks, out_);
         return runner.RunText(script, "test.play");
@@ -110,6 +115,18 @@ TEST_F(ScriptRunnerTest, FailuresNameTheLineTheExpectationAndWhatWasFound) {
         {"tap-at nan 3\n", "tap-at takes two numbers"},
         {"jump\n", "unknown command 'jump'"},
         {"expect dialogue \"open\n", "a quoted argument is not closed"},
+        {"scene Room\nscreenshot no-such-dir/shot.png 1200x0\n",
+         "test.play:2: screenshot no-such-dir/shot.png 1200x0\n    screenshot takes a size WxH of 1 to 8192 pixels each, got '1200x0'"},
+        {"screenshot no-such-dir/shot.png 8193x100\n", "got '8193x100'"},
+        {"screenshot no-such-dir/shot.png -5x5\n", "got '-5x5'"},
+        {"screenshot no-such-dir/shot.png +5x5\n", "got '+5x5'"},
+        {"screenshot no-such-dir/shot.png 1200x\n", "got '1200x'"},
+        {"screenshot no-such-dir/shot.png x800\n", "got 'x800'"},
+        {"screenshot no-such-dir/shot.png 1200x800x2\n", "got '1200x800x2'"},
+        {"screenshot no-such-dir/shot.png 1e3x800\n", "got '1e3x800'"},
+        {"screenshot no-such-dir/shot.png 99999999999x1\n", "got '99999999999x1'"},
+        {"screenshot no-such-dir/shot.png \"12 x 8\"\n", "got '12 x 8'"},
+        {"screenshot no-such-dir/shot.png 10x10 more\n", "usage: screenshot FILE [WxH]"},
     };
     for (const auto& tc : cases) {
         EXPECT_EQ(Run(tc.script), 1) << tc.script;
@@ -122,4 +139,47 @@ TEST_F(ScriptRunnerTest, RunAdvancesGameTimeInWholeFrames) {
     uint64_t before = engine->Time().frame;
     ASSERT_EQ(Run("run 1.5\n"), 0);
     EXPECT_EQ(engine->Time().frame - before, 90u);
+}
+
+TEST_F(ScriptRunnerTest, AScreenshotOfAGivenSizeLetterboxesTheScreenLikeAWindow) {
+    Load(R"SCN(
+node UI layer=ui {
+    node Bg { UISprite width=1080 height=1920 color=#3366cc }
+    node Corner pos=(-440, 860, 0) { UISprite width=200 height=200 color=#ff8800 }
+}
+)SCN");
+    std::filesystem::create_directories(data_);
+    const std::string png = (data_ / "wide.png").string();
+    ASSERT_EQ(Run("screenshot \"" + png + "\" 1200x800\n"), 0) << Output();
+
+    SDL_Surface* loaded = IMG_Load(png.c_str());
+    ASSERT_NE(loaded, nullptr) << IMG_GetError();
+    SDL_Surface* shot = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGBA32, 0);
+    SDL_FreeSurface(loaded);
+    ASSERT_NE(shot, nullptr);
+    EXPECT_EQ(shot->w, 1200);
+    EXPECT_EQ(shot->h, 800);
+    auto at = [&](int x, int y) {
+        const Uint8* p = static_cast<const Uint8*>(shot->pixels) + y * shot->pitch + x * 4;
+        return (p[0] << 16) | (p[1] << 8) | p[2];
+    };
+    // The full height is the screen's 1920: a scale of 800/1920, the 1080 width becomes 450,
+    // centred between two bars of 375.
+    const float scale = 800 / 1920.f;
+    const int left = 375, right = 375 + 450;
+    struct Probe {
+        int x, y, rgb;
+    };
+    const Probe probes[] = {
+        {0, 400, 0x000000},          {left - 2, 400, 0x000000},  // the left bar, to its edge
+        {right + 1, 400, 0x000000},  {1199, 400, 0x000000},      // the right bar
+        {left + 2, 400, 0x3366cc},   {right - 3, 400, 0x3366cc},  // the screen reaches both
+        {left + 2, 797, 0x3366cc},                                // and the bottom
+        // The 200-pixel corner square, shrunk by the same scale: inside at 180, past it at 220.
+        {left + int(180 * scale), int(180 * scale), 0xff8800},
+        {left + int(220 * scale), int(220 * scale), 0x3366cc},
+    };
+    for (const Probe& p : probes)
+        EXPECT_EQ(at(p.x, p.y), p.rgb) << std::hex << "at " << std::dec << p.x << "," << p.y;
+    SDL_FreeSurface(shot);
 }

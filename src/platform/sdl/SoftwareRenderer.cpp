@@ -93,8 +93,13 @@ bool SoftwareRenderer::SavePng(const std::string& path, std::string& error) cons
 }
 
 bool SaveScreenshot(Engine& engine, const std::string& png_path, std::string& error) {
+    return SaveScreenshot(engine, png_path, Engine::SCREEN_WIDTH, Engine::SCREEN_HEIGHT, error);
+}
+
+bool SaveScreenshot(Engine& engine, const std::string& png_path, int width, int height,
+                    std::string& error) {
     InstallTextMetrics();
-    SoftwareRenderer renderer;
+    SoftwareRenderer renderer(width, height);
     if (!renderer.Ok()) {
         error = renderer.Error();
         return false;

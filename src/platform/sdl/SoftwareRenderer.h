@@ -49,8 +49,11 @@ private:
 };
 
 // Renders the current frame in software and writes it as a PNG (the headless runner's
-// `screenshot FILE`). False with a message when it cannot.
+// `screenshot FILE [WxH]`): at the reference size, or letterboxed into width x height as a
+// window of that size shows it. False with a message when it cannot.
 bool SaveScreenshot(Engine& engine, const std::string& png_path, std::string& error);
+bool SaveScreenshot(Engine& engine, const std::string& png_path, int width, int height,
+                    std::string& error);
 
 // Makes label wrapping and growth measure with the fonts that draw them. Call once at start-up,
 // before scenes are loaded, in every backend that may draw (desktop and headless alike).
