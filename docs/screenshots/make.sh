@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Remakes the Stage 1 screenshots of this folder: plays tests/play/stage01.play on the headless
-# backend with screenshot lines added where each picture is wanted (the software drawing, the
-# same as the window's). Run from anywhere after a build.
+# Remakes the screenshots of this folder with the software drawing, the same as the window's:
+# Stage 1 from its play-through (tests/play/stage01.play with screenshot lines added where each
+# picture is wanted), and the fixture scene "Plain" letterboxed into two window sizes. Run from
+# anywhere after a build.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/../.." && pwd)"
 out="$root/docs/screenshots"
@@ -19,4 +20,8 @@ awk -v out="$out" '
 ' "$root/tests/play/stage01.play" > "$work/shots.play"
 "$root/build/bin/escape" --headless --data-dir "$work/data" --set log.stderr_level=warn \
   --script "$work/shots.play"
+printf 'scene Plain\nrun 0.5\nscreenshot %s 540x960\nscreenshot %s 1200x800\n' \
+  "$out/fixture-540x960.png" "$out/fixture-1200x800.png" > "$work/fixture.play"
+"$root/build/bin/escape" --headless --data-dir "$work/data2" --set "audio.catalogue=$root/assets/audio/catalogue.txt" \
+  --set "assets.dir=$root/tests/fixtures/assets" --script "$work/fixture.play"
 echo "screenshots written to $out"
