@@ -19,6 +19,10 @@ bool ParseCommonOptions(const std::vector<std::string>& args, BootOptions& optio
             }
             return &args[++i];
         };
+        if (a == "--") {  // what follows is not an option, even where it looks like one
+            rest.insert(rest.end(), args.begin() + static_cast<std::ptrdiff_t>(i) + 1, args.end());
+            break;
+        }
         if (a == "--data-dir") {
             auto v = value("--data-dir");
             if (!v) return false;

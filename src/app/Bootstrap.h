@@ -12,7 +12,8 @@ struct BootOptions {
     std::vector<std::string> overrides;   // --set NAME=VALUE, in order
 };
 
-// Takes --data-dir and --set out of `args`; the rest is left in `rest` in order.
+// Takes --data-dir and --set out of `args`; the rest is left in `rest` in order. After "--"
+// everything goes to `rest` as it is (a text value spelled like an option).
 bool ParseCommonOptions(const std::vector<std::string>& args, BootOptions& options,
                         std::vector<std::string>& rest, std::string& error);
 

@@ -13,6 +13,7 @@
 
 #include "platform/Log.h"
 #include "platform/Paths.h"
+#include "platform/StringUtil.h"
 
 namespace platform {
 
@@ -252,7 +253,17 @@ fs::path Settings::Path() const {
     return path_;
 }
 
+bool Settings::IsStorableKey(std::string_view key) {
+    return !key.empty() && key.find('\0') == std::string_view::npos && IsValidUtf8(key);
+}
+
 bool Settings::Write(std::string_view key, const Value& value) {
+    // Keys are names the game chose; an empty one or one that is not text (a NUL, broken UTF-8)
+    // could not be listed, read back or told apart, so none is stored.
+    if (!IsStorableKey(key)) {
+        Log::Error("settings: a key that is empty, not UTF-8 or has a NUL in it is not stored");
+        return false;
+    }
     std::lock_guard lock(mutex_);
     auto type = static_cast<SettingType>(value.index());
     if (!db_) {

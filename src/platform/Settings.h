@@ -102,6 +102,8 @@ public:
     // Text form of a value: decimal integers, the shortest text that reads back as the same
     // float, texts as they are.
     static std::string FormatValue(const Value& value);
+    // A key the store takes: not empty, well-formed UTF-8, no NUL.
+    static bool IsStorableKey(std::string_view key);
 
     // The app's store, DataDir()/settings.db, opened on first use and reopened when the data
     // folder has changed since (the app sets it once at start; tests set their own) or the

@@ -20,6 +20,9 @@ std::optional<int> ParseInt(std::string_view s);
 std::optional<double> ParseDouble(std::string_view s);
 // Number of code points of a UTF-8 text, and the first `count` code points of it.
 size_t Utf8Length(std::string_view s);
+// Well-formed UTF-8: no stray or missing continuation bytes, no overlong forms, no surrogates,
+// nothing past U+10FFFF.
+bool IsValidUtf8(std::string_view s);
 std::string Utf8Prefix(std::string_view s, size_t count);
 // Splits a UTF-8 text into its code points (each as its bytes).
 std::vector<std::string> Utf8Chars(std::string_view s);

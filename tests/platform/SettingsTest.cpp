@@ -252,6 +252,28 @@ TEST_F(SettingsTest, JapaneseKeysAreStoredAsTheirUtf8) {
     EXPECT_EQ(list[1].key, "\xE3\x82\xAF\xE3\x83\x83\xE3\x82\xAD\xE3\x83\xBC");
 }
 
+TEST_F(SettingsTest, KeysThatAreNotTextAreRefusedAndNothingIsStored) {
+    Settings store(db_);
+    using namespace std::string_view_literals;
+    const std::string_view refused[] = {
+        ""sv,
+        "\xff\xfe"sv,             // not UTF-8 at all
+        "caf\xC3"sv,              // cut off inside a character
+        "\xC0\xAF"sv,             // an overlong "/"
+        "\xED\xA0\x80"sv,         // a surrogate
+        "\xF4\x90\x80\x80"sv,     // past U+10FFFF
+        "a\0b"sv,                 // a NUL inside
+    };
+    for (std::string_view key : refused) {
+        EXPECT_FALSE(store.SetString(key, "x")) << testing::PrintToString(std::string(key));
+        EXPECT_FALSE(store.SetInt(key, 1));
+    }
+    EXPECT_TRUE(store.List().empty());
+    for (std::string_view key : {"ClearStage1"sv, "\xF0\x9F\x94\x91 key"sv, "\xE3\x82\xAF"sv})
+        EXPECT_TRUE(store.SetString(key, "kept")) << std::string(key);
+    EXPECT_EQ(store.List().size(), 3u);
+}
+
 TEST_F(SettingsTest, KeysAreCaseSensitive) {
     Settings store(db_);
     ASSERT_TRUE(store.SetString("hash", "lower"));

@@ -99,6 +99,8 @@ int Get(Settings& store, const std::string& key) {
 
 int Set(Settings& store, const std::string& key, const std::string& type_name,
         const std::string& text) {
+    if (!Settings::IsStorableKey(key))
+        return UsageError("a key must be UTF-8 text that is not empty");
     auto type = platform::ParseSettingType(type_name);
     if (!type) return UsageError("unknown type \"" + type_name + "\" (int, float or text)");
     bool ok = false;

@@ -61,7 +61,11 @@ TEST_F(SettingsCommandTest, SetWritesWhatTheGameReads) {
     EXPECT_EQ(Tool({"settings", "set", "クッキー", "text", "abc def="}).exit_code, 0);
     EXPECT_EQ(Tool({"settings", "set", "ClearStage2", "text", ""}).exit_code, 0);
 
+    // After "--" a text that looks like an option is the value.
+    EXPECT_EQ(Tool({"settings", "set", "note", "text", "--", "--data-dir"}).exit_code, 0);
+
     platform::Settings store(db());
+    EXPECT_EQ(store.GetString("note"), "--data-dir");
     EXPECT_EQ(store.GetInt("ending", 0), 2);
     EXPECT_EQ(store.GetFloat("fade_min", 0.0f), 1.4f);
     EXPECT_EQ(store.GetString("クッキー"), "abc def=");
@@ -130,6 +134,8 @@ TEST_F(SettingsCommandTest, BadArgumentsGiveUsageAndChangeNothing) {
         {{"settings", "set", "fade_min", "float", "fast"}, "not a finite 32-bit float"},
         {{"settings", "set", "fade_min", "float", "1e39"}, "not a finite 32-bit float"},
         {{"settings", "set", "fade_min", "float", "nan"}, "not a finite 32-bit float"},
+        {{"settings", "set", "", "text", "x"}, "a key must be UTF-8 text"},
+        {{"settings", "set", "\xff\xfe", "text", "x"}, "a key must be UTF-8 text"},
     };
     for (const auto& c : cases) {
         ToolRun run = Tool(c.args);
