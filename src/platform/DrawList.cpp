@@ -7,6 +7,7 @@
 #include "platform/Engine.h"
 #include "platform/SpriteRenderer.h"
 #include "platform/UILabel.h"
+#include "platform/UIScrollView.h"
 #include "platform/UISprite.h"
 
 namespace platform {
@@ -89,11 +90,18 @@ void BuildUILayer(const Engine& engine, std::vector<DrawCommand>& out) {
     for (GameObject* obj : engine.UIDrawOrder()) {
         if (!obj->ActiveInHierarchy()) continue;
         Mat4 world = obj->WorldMatrix();
+        std::optional<Rect> clip;
+        bool clip_known = false;
         for (auto& c : obj->Components()) {
             if (!c->enabled) continue;
+            if (!clip_known && dynamic_cast<const UIWidget*>(c.get())) {
+                clip_known = true;
+                if (Rect r; UIScrollView::ClipOf(*obj, r)) clip = r;
+            }
             DrawCommand cmd;
             cmd.layer = Layer::UI;
             cmd.source = obj;
+            cmd.clip = clip;
             if (auto* sprite = dynamic_cast<const UISprite*>(c.get())) {
                 cmd.kind = DrawCommand::Kind::Sprite;
                 cmd.sprite = sprite->sprite;

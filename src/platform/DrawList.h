@@ -9,19 +9,20 @@
 // A command is a rectangle `size` wide and high around `center`, turned by `rotation` degrees
 // clockwise on the screen and mirrored by the flip flags. A sprite command paints the named
 // picture (no name: a plain rectangle) tinted by `color`; a text command paints its lines inside
-// the rectangle, centred vertically, each line aligned by `align`.
+// the rectangle, centred vertically, each line aligned by `align`. A UI command under a scroll
+// view carries the view's rectangle as its clip: only the part inside it is painted.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "platform/Engine.h"
 #include "platform/GameObject.h"
 #include "platform/Math.h"
 #include "platform/UILabel.h"
 
 namespace platform {
-
-class Engine;
 
 struct DrawSpan {
     std::string text;
@@ -42,6 +43,9 @@ struct DrawCommand {
     float rotation = 0;
     bool flip_x = false, flip_y = false;
     Color color;
+    // In reference-screen pixels: where the command may paint (the scroll views above its
+    // object, UIScrollView::ClipOf); none paints wherever the command reaches.
+    std::optional<Rect> clip;
 
     std::string sprite;  // Kind::Sprite
 

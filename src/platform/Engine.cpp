@@ -17,6 +17,7 @@
 #include "platform/SceneLoader.h"
 #include "platform/Tween.h"
 #include "platform/UIPanel.h"
+#include "platform/UIScrollView.h"
 #include "platform/UIWidget.h"
 
 namespace platform {
@@ -563,7 +564,12 @@ GameObject* Engine::HitTest2D(Vec2 screen) const {
     auto order = UIDrawOrder();
     for (auto it = order.rbegin(); it != order.rend(); ++it) {
         auto* col = (*it)->GetComponent<BoxCollider2D>();
-        if (col && col->enabled && col->Contains(ui)) return *it;
+        if (!col || !col->enabled || !col->Contains(ui)) continue;
+        // What a scroll view clips away is not there to be hit.
+        if (Rect clip; UIScrollView::ClipOf(**it, clip) &&
+                       !(clip.w > 0 && clip.h > 0 && clip.Contains(screen)))
+            continue;
+        return *it;
     }
     return nullptr;
 }

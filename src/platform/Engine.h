@@ -179,7 +179,8 @@ public:
     // World point under the screen point at depth z, through the main camera.
     Vec3 ScreenToWorld(Vec2 screen, float z) const;
     Vec2 WorldToScreen(Vec3 world) const;
-    // Topmost enabled 2D collider of the UI layer under the point.
+    // Topmost enabled 2D collider of the UI layer under the point, where no scroll view above
+    // its object clips it away.
     GameObject* HitTest2D(Vec2 screen) const;
     // Nearest enabled 3D collider on the main camera's ray through the point.
     GameObject* Raycast3D(Vec2 screen) const;

@@ -242,7 +242,9 @@ node UI layer=ui {
         }
     }
 
-    # The hint panel: three tabs, each behind a rewarded video until unlocked.
+    # The hint panel: three tabs, each behind a rewarded video until unlocked. A tab's text is
+    # dragged up and down inside its view, between the tabs and the close button, and shows only
+    # there; the view's collider takes the drags, so the label has none.
     node Hint active=false {
         UIPanel depth=40
         node Backdrop { UISprite sprite="panel_backdrop" width=1080 height=1920 color=#000000c0  BoxCollider2D }
@@ -270,17 +272,20 @@ node UI layer=ui {
             node Selected1 active=false pos=(0, -70, 0) { UISprite sprite="hint_tab_on" width=280 height=16 depth=4 }
             node Selected2 active=false pos=(300, -70, 0) { UISprite sprite="hint_tab_on" width=280 height=16 depth=4 }
         }
-        node View0 active=false pos=(0, -400, 0) {
-            UIScrollView max_offset=800
-            node Content { node Label pos=(0, 250, 0) { UILabel text="" width=820 font_size=40 depth=2 grow=true  BoxCollider2D } }
+        node View0 active=false pos=(0, -350, 0) {
+            UIScrollView size=(860, 680)
+            BoxCollider2D
+            node Content { node Label pos=(0, 290, 0) { UILabel text="" width=820 font_size=40 depth=2 grow=true } }
         }
-        node View1 active=false pos=(0, -400, 0) {
-            UIScrollView max_offset=800
-            node Content { node Label pos=(0, 250, 0) { UILabel text="" width=820 font_size=40 depth=2 grow=true  BoxCollider2D } }
+        node View1 active=false pos=(0, -350, 0) {
+            UIScrollView size=(860, 680)
+            BoxCollider2D
+            node Content { node Label pos=(0, 290, 0) { UILabel text="" width=820 font_size=40 depth=2 grow=true } }
         }
-        node View2 active=false pos=(0, -400, 0) {
-            UIScrollView max_offset=800
-            node Content { node Label pos=(0, 250, 0) { UILabel text="" width=820 font_size=40 depth=2 grow=true  BoxCollider2D } }
+        node View2 active=false pos=(0, -350, 0) {
+            UIScrollView size=(860, 680)
+            BoxCollider2D
+            node Content { node Label pos=(0, 290, 0) { UILabel text="" width=820 font_size=40 depth=2 grow=true } }
         }
         node MovieWindow active=false pos=(0, -360, 0) {
             UISprite sprite="movie_window" width=820 height=600 depth=5

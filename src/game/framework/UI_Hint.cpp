@@ -82,8 +82,8 @@ int UI_Hint::OpenTab() const {
 }
 
 namespace {
-// The label takes the height of its text, and its collider (what the scroll view drags) the
-// label's size.
+// The label takes the height of its text, which sets how far its scroll view can move it; a
+// collider of its own, where a scene gives one, keeps the label's size.
 void Mold(platform::UILabel* label) {
     if (!label) return;
     label->grow = true;

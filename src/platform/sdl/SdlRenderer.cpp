@@ -193,6 +193,7 @@ struct SdlRenderer::Impl {
     // of missing glyphs is then drawn here rather than by SDL.
     std::optional<SurfacePainter> painter;
     SDL_Rect view{};
+    SDL_Rect clip{};  // where the command being drawn may paint: the view, or less
     bool software = false;
     std::filesystem::path sprite_dir;
     std::unordered_map<std::string, Sprite> sprites;
@@ -560,6 +561,30 @@ struct SdlRenderer::Impl {
         if (const Texture* t = White()) DrawTexture(*t, c, w, h, turn, 0, color);
     }
 
+    static bool SameRect(const SDL_Rect& a, const SDL_Rect& b) {
+        return a.x == b.x && a.y == b.y && a.w == b.w && a.h == b.h;
+    }
+
+    // The output pixels a command may paint: the view, cut down to the command's clip.
+    SDL_Rect ClipRect(const DrawCommand& cmd, const Letterbox& box) const {
+        if (!cmd.clip) return view;
+        const Vec2 a = box.ToOutput({cmd.clip->x, cmd.clip->y});
+        const Vec2 b = box.ToOutput({cmd.clip->x + cmd.clip->w, cmd.clip->y + cmd.clip->h});
+        const int x0 = std::max(view.x, static_cast<int>(std::lround(a.x)));
+        const int y0 = std::max(view.y, static_cast<int>(std::lround(a.y)));
+        const int x1 = std::min(view.x + view.w, static_cast<int>(std::lround(b.x)));
+        const int y1 = std::min(view.y + view.h, static_cast<int>(std::lround(b.y)));
+        return {x0, y0, std::max(0, x1 - x0), std::max(0, y1 - y0)};
+    }
+
+    // Paints from now on only inside `r`, with SDL and the direct painter alike.
+    void SetClip(const SDL_Rect& r) {
+        if (SameRect(r, clip)) return;
+        clip = r;
+        SDL_RenderSetClipRect(renderer, &clip);
+        if (painter) painter->SetClip({clip.x, clip.y, clip.w, clip.h});
+    }
+
     static int Flip(const DrawCommand& cmd) {
         return (cmd.flip_x ? SDL_FLIP_HORIZONTAL : 0) | (cmd.flip_y ? SDL_FLIP_VERTICAL : 0);
     }
@@ -583,6 +608,7 @@ struct SdlRenderer::Impl {
     bool CoversView(const DrawCommand& cmd, const Letterbox& box, float sx, float sy) {
         if (cmd.kind != DrawCommand::Kind::Sprite || cmd.rotation != 0 || cmd.color.A8() != 255)
             return false;
+        if (cmd.clip && !SameRect(ClipRect(cmd, box), view)) return false;
         const float w = cmd.size.x * sx, h = cmd.size.y * sy;
         // A picture is drawn at most a pixel larger than asked (to be copied unscaled).
         if (w + 2 < view.w || h + 2 < view.h) return false;
@@ -622,6 +648,12 @@ struct SdlRenderer::Impl {
                     pieces.push_back({std::move(seg), span.color, w});
                 }
             if (pieces.empty()) continue;
+            // A long text in a scroll view shows a few of its lines: the others (with a font
+            // size of margin for glyphs reaching out of their line) need no painting.
+            const float line_top = top + i * line_h;
+            if (cmd.rotation == 0 &&
+                (line_top + line_h + px < clip.y || line_top - px > clip.y + clip.h))
+                continue;
             float x = cmd.align == TextAlign::Left    ? c.x - half_w
                       : cmd.align == TextAlign::Right ? c.x + half_w - line_w
                                                       : c.x - line_w / 2.f;
@@ -719,8 +751,12 @@ void SdlRenderer::Draw(const DrawList& list, const Letterbox& box) {
     }
     if (!shown) return;
     SDL_RenderSetClipRect(r, &view);
+    im.clip = view;
     for (size_t i = first; i < commands.size(); ++i) {
         const DrawCommand& cmd = commands[i];
+        const SDL_Rect clip = im.ClipRect(cmd, box);
+        if (clip.w <= 0 || clip.h <= 0) continue;
+        im.SetClip(clip);
         if (cmd.kind == DrawCommand::Kind::Sprite)
             im.DrawSprite(cmd, box, sx, sy);
         else

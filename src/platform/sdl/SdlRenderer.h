@@ -1,6 +1,6 @@
 // Paints a DrawList with an SDL renderer: the window's (hardware) or one over a surface
 // (software, for screenshots and the headless backend). The reference screen is drawn into the
-// letterbox of the output, the bars are black.
+// letterbox of the output, the bars are black. A command with a clip paints only inside it.
 //
 // Pictures are assets/sprites/NAME.svg or NAME.png. An SVG is rasterised at the size it is
 // drawn, so it stays sharp at any window size; a PNG is loaded once and scaled. A name without
