@@ -10,8 +10,7 @@ cd "$(dirname "$0")/.."
 ./scripts/setup.sh
 ./scripts/devserver.sh start >/dev/null || echo "play: the development server did not start; the game runs without it" >&2
 
-if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
-  echo "play: no display found, so the game cannot open its window." >&2
+headless_story() {
   echo "play: playing the scripted play-throughs on the headless backend instead:" >&2
   status=0
   shots=$(mktemp -d /tmp/escape-shots.XXXXXX)
@@ -28,6 +27,19 @@ if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
   done
   rm -rf "$data"
   echo "play: screenshots of the scenes reached are in $shots" >&2
-  exit $status
+  return $status
+}
+
+if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
+  echo "play: no display found, so the game cannot open its window." >&2
+  headless_story
+  exit $?
 fi
-exec ./build/bin/escape "$@"
+status=0
+./build/bin/escape "$@" || status=$?
+if [ "$status" -eq 3 ]; then  # the game found no display that can show its window
+  echo "play: the display named by DISPLAY or WAYLAND_DISPLAY cannot show the game's window." >&2
+  headless_story
+  exit $?
+fi
+exit $status

@@ -1,5 +1,7 @@
 #include "platform/sdl/Desktop.h"
 
+#include <string_view>
+
 #include <SDL.h>
 
 #include <algorithm>
@@ -53,6 +55,16 @@ public:
             return false;
         }
         video_ = true;
+        // Without a usable display SDL falls back to drivers that draw nowhere: the game would
+        // run on unseen. Unless someone asked for such a driver, that is no window at all.
+        const char* driver = SDL_GetCurrentVideoDriver();
+        const char* asked = SDL_getenv("SDL_VIDEODRIVER");
+        if (driver && (std::string_view(driver) == "offscreen" || std::string_view(driver) == "dummy") &&
+            !(asked && *asked)) {
+            Log::Error(std::string("desktop: no display can show the window (only SDL's '") +
+                       driver + "' video driver started; is DISPLAY or WAYLAND_DISPLAY right?)");
+            return false;
+        }
         int w = options.width, h = options.height;
         if (w <= 0 || h <= 0) DefaultSize(w, h);
         Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
@@ -291,7 +303,7 @@ private:
 int RunDesktop(Engine& engine, const DesktopOptions& options) {
     InstallTextMetrics();
     DesktopWindow window(engine);
-    if (!window.Open(options)) return 1;
+    if (!window.Open(options)) return NO_WINDOW_EXIT;
     return window.Run();
 }
 

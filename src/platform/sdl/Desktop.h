@@ -18,8 +18,12 @@ struct DesktopOptions {
     bool fullscreen = false;
 };
 
+// The exit status when no window could be opened (no display, no video system): scripts tell
+// it from the game's own failures and fall back to the headless run.
+constexpr int NO_WINDOW_EXIT = 3;
+
 // Runs until the window is closed or the engine asks to quit. Returns the exit status (0, or
-// 1 when the window could not be opened).
+// NO_WINDOW_EXIT when the window could not be opened).
 int RunDesktop(Engine& engine, const DesktopOptions& options);
 
 }  // namespace platform
