@@ -210,15 +210,21 @@ void WebView::Layout() {
     auto* bg = page->GetComponent<UISprite>();
     bg->width = frame_.w;
     bg->height = frame_.h;
-    auto place = [&](const char* name, float from_top, const std::string& text) {
+    // Stacked from the top by their wrapped heights, so a long title or address takes more
+    // lines instead of running into the next label.
+    float top = 30;
+    auto place = [&](const char* name, const std::string& text) {
         GameObject* o = page->FindChild(name);
-        o->SetLocalPosition({0, frame_.h / 2 - from_top, 0});
         auto* label = o->GetComponent<UILabel>();
         label->width = std::max(frame_.w - 40, 1.f);
+        label->grow = true;
         label->SetText(text);
+        label->UpdateSize();
+        o->SetLocalPosition({0, frame_.h / 2 - top - label->height / 2, 0});
+        top += label->height + 16;
     };
-    place("Title", 60, title_);
-    place("Address", 110, url_);
+    place("Title", title_);
+    place("Address", url_);
     auto* status = page->FindChild("Status")->GetComponent<UILabel>();
     page->FindChild("Status")->SetLocalPosition({0, 0, 0});
     status->width = std::max(frame_.w - 40, 1.f);
