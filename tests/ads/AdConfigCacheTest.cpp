@@ -5,7 +5,7 @@
 
 #include <set>
 
-#include "AdConfigTestServer.h"
+#include "ads/ServerFixture.h"
 #include "ads/AdDataUtility.h"
 #include "ads/BannerTagData.h"
 #include "ads/JsonCheck.h"
@@ -21,14 +21,14 @@ using ads::JsonCheck;
 using storage::PrefKeys;
 using storage::Prefs;
 
-const fs::path SOURCE = EnvDir("ESCAPE_SOURCE_DIR", ESCAPE_SOURCE_DIR);
+const fs::path SOURCE = SourceDir();
 const char* const NAMES[] = {"webviewdata", "bannertagdata"};
 
 std::string Packed(const std::string& name) {
-    return ReadFile(SOURCE / "assets/packed/json" / (name + ".json"));
+    return ReadWholeFile(SOURCE / "assets/packed/json" / (name + ".json"));
 }
 std::string Served(const std::string& name) {
-    return ReadFile(SOURCE / "tools/devserver/content/json" / (name + ".json"));
+    return ReadWholeFile(SOURCE / "tools/devserver/content/json" / (name + ".json"));
 }
 
 class AdConfigCacheTest : public SuiteServerFixture<false> {
@@ -66,7 +66,7 @@ TEST_F(AdConfigCacheTest, FirstRunCopiesThePackedFilesAndNeedsNoDownloadAtVersio
     ServerVersion(0);
     Refresh();
     for (const char* name : NAMES) {
-        EXPECT_EQ(ReadFile(Copy(name)), Packed(name)) << name;
+        EXPECT_EQ(ReadWholeFile(Copy(name)), Packed(name)) << name;
         EXPECT_EQ(Prefs::Get(PrefKeys::JsonTime(name)), AdDataUtility::TimeStampText(Copy(name)));
     }
     EXPECT_EQ(Downloads(), 0u);
@@ -80,7 +80,7 @@ TEST_F(AdConfigCacheTest, NewerServerVersionDownloadsEveryFileOnceAndTheNextRunN
     EXPECT_EQ(Prefs::Get(PrefKeys::ADCODE_VERSION), 3);
     EXPECT_EQ(Downloads(), 2u);
     for (const char* name : NAMES) {
-        EXPECT_EQ(ReadFile(Copy(name)), Served(name)) << name;
+        EXPECT_EQ(ReadWholeFile(Copy(name)), Served(name)) << name;
         // The download's own write counts as ours: the next run keeps the copy.
         EXPECT_EQ(Prefs::Get(PrefKeys::JsonTime(name)), AdDataUtility::TimeStampText(Copy(name)));
     }
@@ -92,7 +92,7 @@ TEST_F(AdConfigCacheTest, NewerServerVersionDownloadsEveryFileOnceAndTheNextRunN
     NewRun();
     Refresh();
     EXPECT_EQ(Downloads(), 2u) << "same version: nothing is downloaded again";
-    for (const char* name : NAMES) EXPECT_EQ(ReadFile(Copy(name)), Served(name)) << name;
+    for (const char* name : NAMES) EXPECT_EQ(ReadWholeFile(Copy(name)), Served(name)) << name;
 
     NewRun();
     ServerVersion(4);
@@ -104,15 +104,15 @@ TEST_F(AdConfigCacheTest, NewerServerVersionDownloadsEveryFileOnceAndTheNextRunN
 TEST_F(AdConfigCacheTest, CopyChangedOutsideIsReplacedByThePackedOne) {
     ServerVersion(1);
     Refresh();
-    ASSERT_EQ(ReadFile(Copy("webviewdata")), Served("webviewdata"));
+    ASSERT_EQ(ReadWholeFile(Copy("webviewdata")), Served("webviewdata"));
 
     WriteFile(Copy("webviewdata"), "{\"tampered\": true}");
     fs::last_write_time(Copy("webviewdata"),
                         fs::last_write_time(Copy("webviewdata")) - std::chrono::hours(1));
     NewRun();
     Refresh();
-    EXPECT_EQ(ReadFile(Copy("webviewdata")), Packed("webviewdata"));
-    EXPECT_EQ(ReadFile(Copy("bannertagdata")), Served("bannertagdata")) << "untouched copy kept";
+    EXPECT_EQ(ReadWholeFile(Copy("webviewdata")), Packed("webviewdata"));
+    EXPECT_EQ(ReadWholeFile(Copy("bannertagdata")), Served("bannertagdata")) << "untouched copy kept";
     EXPECT_EQ(Downloads(), 2u) << "a replaced copy alone does not force a download";
 
     // A missing copy does: it resets the stored version, so the server's version is new again.
@@ -120,7 +120,7 @@ TEST_F(AdConfigCacheTest, CopyChangedOutsideIsReplacedByThePackedOne) {
     NewRun();
     Refresh();
     EXPECT_EQ(Downloads(), 4u);
-    for (const char* name : NAMES) EXPECT_EQ(ReadFile(Copy(name)), Served(name)) << name;
+    for (const char* name : NAMES) EXPECT_EQ(ReadWholeFile(Copy(name)), Served(name)) << name;
 }
 
 TEST_F(AdConfigCacheTest, ProgressMovesHalfPerPhase) {
@@ -168,7 +168,7 @@ TEST_P(AdConfigFaultTest, LeavesTheWorkingCopiesAsTheyWere) {
     EXPECT_EQ(JsonCheck::IsError, f.list_refused);
     EXPECT_EQ(Downloads(), static_cast<size_t>(f.downloads));
     for (const char* name : NAMES)
-        EXPECT_EQ(ReadFile(Copy(name)), f.updated ? Served(name) : Packed(name)) << name;
+        EXPECT_EQ(ReadWholeFile(Copy(name)), f.updated ? Served(name) : Packed(name)) << name;
     std::set<fs::path> files;
     for (auto& e : fs::recursive_directory_iterator(DataDir())) files.insert(e.path().filename());
     EXPECT_EQ(files.count("webviewdata.json") + files.count("bannertagdata.json"), 2u);
@@ -198,8 +198,8 @@ TEST_F(AdConfigCacheTest, OneFailedDownloadKeepsItsCopyAndTheOthersGoOn) {
     ASSERT_TRUE(server_->SetFault("json", "error", "&value=500&times=1"));  // the first file only
     NewRun();
     Refresh();
-    EXPECT_EQ(ReadFile(Copy("webviewdata")), Packed("webviewdata"));
-    EXPECT_EQ(ReadFile(Copy("bannertagdata")), Served("bannertagdata"));
+    EXPECT_EQ(ReadWholeFile(Copy("webviewdata")), Packed("webviewdata"));
+    EXPECT_EQ(ReadWholeFile(Copy("bannertagdata")), Served("bannertagdata"));
     EXPECT_EQ(Prefs::Get(PrefKeys::ADCODE_VERSION), 1) << "recorded before the download";
 }
 
@@ -240,7 +240,7 @@ TEST_F(AdConfigCacheTest, AnswersOverTheSizeCapAreRefused) {
     NewRun();
     Refresh();
     EXPECT_EQ(Downloads(), 2u);
-    for (const char* name : NAMES) EXPECT_EQ(ReadFile(Copy(name)), Packed(name)) << name;
+    for (const char* name : NAMES) EXPECT_EQ(ReadWholeFile(Copy(name)), Packed(name)) << name;
 }
 
 TEST(AdConfigNames, OnlyPlainNamesGetAWorkingCopy) {

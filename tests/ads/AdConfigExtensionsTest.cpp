@@ -2,7 +2,7 @@
 // guard, the switchable ad log) and the ad data test screen run against the development server.
 #include <gtest/gtest.h>
 
-#include "AdConfigTestServer.h"
+#include "ads/ServerFixture.h"
 #include "ads/AdDataUtility.h"
 #include "ads/AdDebug.h"
 #include "ads/AdException.h"

@@ -2,10 +2,11 @@
 // and the packed asset file.
 #include <gtest/gtest.h>
 
-#include "AdConfigTestServer.h"
 #include "ads/ActData.h"
 #include "ads/AdUtility.h"
 #include "platform/Config.h"
+#include "platform/Paths.h"
+#include "support/TempDir.h"
 
 namespace {
 
@@ -152,7 +153,7 @@ TEST_F(AdConfigTableTest, AssetParseRefusesWhatIsNotATable) {
 }
 
 TEST_F(AdConfigTableTest, MissingAssetGivesAnEmptyTableWithEverySwitchOff) {
-    adcfg_test::TempDir dir;
+    testing_support::TempDir dir;
     platform::Paths::SetAssetsDir(dir.Path());
     ActDataUtility::Unload();
     EXPECT_EQ(ActData::Asset().Count(), 0);

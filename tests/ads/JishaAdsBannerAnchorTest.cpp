@@ -2,7 +2,7 @@
 // kept on that screen line in world or UI space.
 #include <gtest/gtest.h>
 
-#include "AdConfigTestServer.h"
+#include "ads/ServerFixture.h"
 #include "ads/BannerAnchor.h"
 #include "storage/PrefKeys.h"
 #include "storage/Prefs.h"

@@ -3,7 +3,7 @@
 // works only after its delay.
 #include <gtest/gtest.h>
 
-#include "AdConfigTestServer.h"
+#include "ads/ServerFixture.h"
 #include "ads/JishaAds.h"
 #include "ads/JishaAdsView.h"
 #include "platform/Log.h"

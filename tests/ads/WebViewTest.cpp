@@ -2,7 +2,7 @@
 // the page title, the panel's visibility, and opening addresses in the browser without a shell.
 #include <gtest/gtest.h>
 
-#include "AdConfigTestServer.h"
+#include "ads/ServerFixture.h"
 #include "ads/MyWebview.h"
 #include "platform/StringUtil.h"
 #include "platform/UIButton.h"
@@ -174,7 +174,7 @@ public:
     // The recorded lines, waiting up to 5 s for the program to run.
     std::string Output() const {
         for (int i = 0; i < 500 && !fs::exists(out_); ++i) std::this_thread::sleep_for(10ms);
-        return ReadFile(out_);
+        return ReadWholeFile(out_);
     }
     bool Ran() const { return fs::exists(out_); }
 

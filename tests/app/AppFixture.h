@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "ads/AdConfigTestServer.h"
+#include "ads/ServerFixture.h"
 #include "platform/AudioKit.h"
 #include "platform/Log.h"
 #include "platform/Settings.h"

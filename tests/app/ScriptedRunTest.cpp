@@ -2,8 +2,8 @@
 // each dialogue line printed once, in order, and one screenshot per scene reached.
 #include <gtest/gtest.h>
 
-#include "ads/AdConfigTestServer.h"
 #include "support/BinaryRun.h"
+#include "support/DevServer.h"
 
 #include <unistd.h>
 
@@ -88,7 +88,7 @@ TEST_F(ScriptedRun, ExpectLogSeesLinesFromBeforeTheScriptStarted) {
 // answer that takes 1.5 s must still beat the start-up's 4 s give-up, and one that takes
 // longer than the give-up must still lose to it.
 TEST_F(ScriptedRun, TheStartUpGiveUpKeepsToRealTimeWhileTheServerIsAwaited) {
-    adcfg_test::DevServer server(true);
+    testing_support::DevServer server(true);
     ASSERT_TRUE(server.Ok()) << server.Error();
     const fs::path script = dir_ / "startup.play";
     std::ofstream(script) << "scene ServerCheck\nrun 7\n";

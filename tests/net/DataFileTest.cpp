@@ -4,13 +4,11 @@
 
 #include <gtest/gtest.h>
 #include <httplib.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <memory>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -19,27 +17,21 @@
 #include "platform/Log.h"
 #include "platform/Paths.h"
 #include "platform/WebClient.h"
+#include "support/BinaryRun.h"
+#include "support/TempDir.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using net::DataFile;
+using testing_support::ReadWholeFile;
 using namespace std::chrono_literals;
-
-std::string ReadFile(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
 
 class DataFileTest : public ::testing::Test {
 protected:
     void SetUp() override {
         saved_data_ = platform::Paths::DataDir();
-        root_ = fs::temp_directory_path() /
-                ("escape-stagedata-" + std::to_string(::getpid()) + "-" +
-                 ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        root_ = temp_.Path();
         data_ = root_ / "data";
         platform::Paths::SetDataDir(data_);
         DataFile::mapinfo.clear();
@@ -52,14 +44,13 @@ protected:
         platform::Log::RemoveListener(log_id_);
         DataFile::mapinfo.clear();
         platform::Paths::SetDataDir(saved_data_);
-        std::error_code ec;
-        fs::remove_all(root_, ec);
     }
     void WriteStageFile(const std::string& text) {
         fs::create_directories(data_ / "StageData");
         std::ofstream(data_ / "StageData" / "StageData.txt", std::ios::binary) << text;
     }
 
+    testing_support::TempDir temp_{"escape-stagedata"};
     fs::path saved_data_, root_, data_;
     std::vector<std::string> warnings_;
     int log_id_ = 0;
@@ -71,7 +62,7 @@ TEST_F(DataFileTest, CreateThenLoadRoundTrips) {
     DataFile::SetData("c", "");
     DataFile::SetData("b", "two");
     ASSERT_TRUE(DataFile::Create());
-    EXPECT_EQ(ReadFile(data_ / "StageData" / "StageData.txt"), "a=one, &b=two&c=");
+    EXPECT_EQ(ReadWholeFile(data_ / "StageData" / "StageData.txt"), "a=one, &b=two&c=");
 
     DataFile::mapinfo = {{"stale", "x"}};
     auto loaded = DataFile::DataLoad();
@@ -88,7 +79,7 @@ TEST_F(DataFileTest, MissingFileIsCreatedEmptyWithAWarning) {
     auto loaded = DataFile::DataLoad();
     ASSERT_TRUE(loaded) << loaded.error;
     EXPECT_TRUE(DataFile::FileExists(DataFile::STAGE_FILE));
-    EXPECT_EQ(ReadFile(data_ / "StageData" / "StageData.txt"), "");
+    EXPECT_EQ(ReadWholeFile(data_ / "StageData" / "StageData.txt"), "");
     EXPECT_EQ(DataFile::GetDataCount(), 0);
     ASSERT_EQ(warnings_.size(), 1u);
     EXPECT_NE(warnings_[0].find("missing"), std::string::npos) << warnings_[0];
@@ -150,7 +141,7 @@ TEST_F(DataFileTest, NamesOutsideTheDataFolderAreRefused) {
         EXPECT_EQ(DataFile::GetData("kept"), "1");
     }
     EXPECT_FALSE(fs::exists(root_ / "new.txt"));
-    EXPECT_EQ(ReadFile(root_ / "outside.txt"), "secret=1");
+    EXPECT_EQ(ReadWholeFile(root_ / "outside.txt"), "secret=1");
 }
 
 TEST_F(DataFileTest, CreateRefusesPairsThatWouldNotReadBack) {
@@ -168,7 +159,7 @@ TEST_F(DataFileTest, CreateRefusesPairsThatWouldNotReadBack) {
         EXPECT_FALSE(created);
         EXPECT_FALSE(created.error.empty());
     }
-    EXPECT_EQ(ReadFile(data_ / "StageData" / "StageData.txt"), "old=1");
+    EXPECT_EQ(ReadWholeFile(data_ / "StageData" / "StageData.txt"), "old=1");
 }
 
 TEST_F(DataFileTest, StandaloneLoadReadsTheBuiltInCopy) {
@@ -232,7 +223,7 @@ protected:
 
 TEST_F(StageDownload, BodyWithoutTrailingSeparatorsIsStored) {
     Download("/stage");
-    EXPECT_EQ(ReadFile(Downloaded()), "stage=3&lamps=4");
+    EXPECT_EQ(ReadWholeFile(Downloaded()), "stage=3&lamps=4");
     EXPECT_TRUE(warnings_.empty());
     // It goes next to the stage folder, not into the file DataLoad reads.
     EXPECT_FALSE(DataFile::FileExists(DataFile::STAGE_FILE));
@@ -249,7 +240,7 @@ TEST_F(StageDownload, FailedRequestWarnsAndStoresNothing) {
 TEST_F(StageDownload, BodyOfAnotherShapeIsNotStored) {
     std::ofstream(Downloaded()) << "stage=1";
     Download("/page");
-    EXPECT_EQ(ReadFile(Downloaded()), "stage=1");
+    EXPECT_EQ(ReadWholeFile(Downloaded()), "stage=1");
     ASSERT_EQ(warnings_.size(), 1u);
     EXPECT_NE(warnings_[0].find("not stored"), std::string::npos) << warnings_[0];
 }

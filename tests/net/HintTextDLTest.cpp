@@ -4,7 +4,6 @@
 #include "net/HintTextDL.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -19,6 +18,7 @@
 #include "platform/Log.h"
 #include "platform/Paths.h"
 #include "platform/WebClient.h"
+#include "support/TempDir.h"
 
 namespace {
 
@@ -130,9 +130,7 @@ class HintLoad : public ::testing::Test {
 protected:
     void SetUp() override {
         saved_assets_ = platform::Paths::AssetsDir();
-        root_ = fs::temp_directory_path() /
-                ("escape-hints-" + std::to_string(::getpid()) + "-" +
-                 ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        root_ = temp_.Path();
         fs::create_directories(root_ / "packed" / "hint");
         platform::Paths::SetAssetsDir(root_);
         engine_ = std::make_unique<platform::Engine>();
@@ -152,8 +150,6 @@ node HintHolder { HintTextDL splittags=["@@"] }
         platform::Log::RemoveListener(log_id_);
         engine_.reset();
         platform::Paths::SetAssetsDir(saved_assets_);
-        std::error_code ec;
-        fs::remove_all(root_, ec);
     }
     void Write(const std::string& name, const std::string& text) {
         std::ofstream(root_ / "packed" / "hint" / (name + ".txt"), std::ios::binary) << text;
@@ -169,6 +165,7 @@ node HintHolder { HintTextDL splittags=["@@"] }
         return static_cast<int>(std::count(log_.begin(), log_.end(), line));
     }
 
+    testing_support::TempDir temp_{"escape-hints"};
     fs::path saved_assets_, root_;
     std::unique_ptr<platform::Engine> engine_;
     HintTextDL* dl_ = nullptr;

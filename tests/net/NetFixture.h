@@ -9,13 +9,7 @@
 // of the server (a 'slow' fault) is still seconds away.
 #pragma once
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <httplib.h>
-#include <signal.h>
-#include <sys/prctl.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <cstdlib>
@@ -41,8 +35,7 @@
 #include "platform/Log.h"
 #include "platform/Paths.h"
 #include "platform/WebClient.h"
-
-extern char** environ;
+#include "support/DevServer.h"
 
 namespace net_test {
 
@@ -50,168 +43,14 @@ namespace fs = std::filesystem;
 using nlohmann::json;
 using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
+using testing_support::DevServer;
 
-inline fs::path BinDir() {
-    const char* v = std::getenv("ESCAPE_BIN_DIR");
-    return (v && *v) ? fs::path(v) : fs::path(ESCAPE_BIN_DIR);
+// The development server with https, started once for the whole test binary and stopped at
+// its end.
+inline const DevServer& SharedServer() {
+    static DevServer server(true);
+    return server;
 }
-inline fs::path SourceDir() {
-    const char* v = std::getenv("ESCAPE_SOURCE_DIR");
-    return (v && *v) ? fs::path(v) : fs::path(ESCAPE_SOURCE_DIR);
-}
-
-// The development server, started once for the whole test binary and stopped at its end.
-class DevServer {
-public:
-    static DevServer& Get() {
-        static DevServer server;
-        return server;
-    }
-    bool Ok() const { return pid_ > 0; }
-    const std::string& Error() const { return error_; }
-    int HttpPort() const { return http_port_; }
-    int HttpsPort() const { return https_port_; }
-    const fs::path& CaFile() const { return ca_file_; }
-    const fs::path& Dir() const { return dir_; }
-
-    httplib::Client Control() const {
-        httplib::Client cli("127.0.0.1", http_port_);
-        cli.set_connection_timeout(2s);
-        cli.set_read_timeout(5s);
-        return cli;
-    }
-    void Reset() const {
-        auto res = Control().Post("/_dev/reset", "", "text/plain");
-        ASSERT_TRUE(res && res->status == 200);
-    }
-    // endpoint: a name of the server's table; mode: slow, error, empty, malformed; extra:
-    // "&value=...&times=...".
-    void Fault(const std::string& endpoint, const std::string& mode,
-               const std::string& extra = "") const {
-        auto res =
-            Control().Post(("/_dev/fault?endpoint=" + endpoint + "&mode=" + mode + extra).c_str(),
-                           "", "text/plain");
-        ASSERT_TRUE(res);
-        ASSERT_EQ(res->status, 200) << res->body;
-    }
-    void Content(const std::string& name, const std::string& body) const {
-        auto res = Control().Post(("/_dev/content?name=" + name).c_str(), body, "application/xml");
-        ASSERT_TRUE(res);
-        ASSERT_EQ(res->status, 200) << res->body;
-    }
-    json Requests(const std::string& endpoint = "") const {
-        auto res = Control().Get(("/_dev/requests?endpoint=" + endpoint).c_str());
-        if (!res || res->status != 200) return json::array();
-        json all = json::parse(res->body, nullptr, false);
-        // Only the game's requests, not this fixture's control calls.
-        json out = json::array();
-        for (auto& r : all) {
-            if (!std::string(r.value("path", "")).starts_with("/_dev/")) out.push_back(r);
-        }
-        return out;
-    }
-
-    ~DevServer() {
-        if (pid_ > 0) {
-            kill(pid_, SIGTERM);
-            for (auto until = Clock::now() + 5s; Clock::now() < until;
-                 std::this_thread::sleep_for(10ms)) {
-                if (waitpid(pid_, nullptr, WNOHANG) == pid_) {
-                    pid_ = -1;
-                    break;
-                }
-            }
-            if (pid_ > 0) {
-                kill(pid_, SIGKILL);
-                waitpid(pid_, nullptr, 0);
-            }
-        }
-        std::error_code ec;
-        if (!dir_.empty()) fs::remove_all(dir_, ec);
-    }
-
-private:
-    DevServer() {
-        std::string tmpl = (fs::temp_directory_path() / "escape-net-test-XXXXXX").string();
-        if (!mkdtemp(tmpl.data())) {
-            error_ = "cannot make a temporary folder";
-            return;
-        }
-        dir_ = tmpl;
-        fs::path cert = dir_ / "cert";
-        std::string make_cert = "bash '" + (SourceDir() / "scripts" / "make-dev-cert.sh").string() +
-                                "' '" + cert.string() + "' >/dev/null 2>&1";
-        if (std::system(make_cert.c_str()) != 0) {
-            error_ = "scripts/make-dev-cert.sh failed";
-            return;
-        }
-        ca_file_ = cert / "ca.crt";
-        fs::path bin = BinDir() / "escape-devserver";
-        if (!fs::exists(bin)) {
-            error_ = bin.string() + " is missing: build the target escape-devserver";
-            return;
-        }
-        fs::path port_file = dir_ / "ports.json";
-        fs::path log_file = dir_ / "devserver.log";
-        std::vector<std::string> args = {bin.string(),
-                                         "--http-port",
-                                         "0",
-                                         "--https-port",
-                                         "auto",
-                                         "--cert",
-                                         (cert / "server.crt").string(),
-                                         "--key",
-                                         (cert / "server.key").string(),
-                                         "--data",
-                                         (SourceDir() / "tools" / "devserver" / "content").string(),
-                                         "--port-file",
-                                         port_file.string(),
-                                         "--quiet"};
-        std::vector<char*> argv;
-        for (auto& a : args) argv.push_back(a.data());
-        argv.push_back(nullptr);
-        // The server is a child that dies with this process, also when a test crashes.
-        const pid_t parent = getpid();
-        pid_ = fork();
-        if (pid_ == 0) {
-            prctl(PR_SET_PDEATHSIG, SIGTERM);
-            if (getppid() != parent) _exit(127);
-            int fd = open(log_file.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
-            if (fd >= 0) {
-                dup2(fd, 1);
-                dup2(fd, 2);
-            }
-            execve(bin.c_str(), argv.data(), environ);
-            _exit(127);
-        }
-        if (pid_ < 0) {
-            pid_ = -1;
-            error_ = "cannot start " + bin.string();
-            return;
-        }
-        for (auto until = Clock::now() + 10s; Clock::now() < until;
-             std::this_thread::sleep_for(10ms)) {
-            if (waitpid(pid_, nullptr, WNOHANG) == pid_) {
-                pid_ = -1;
-                error_ = "the development server exited at start";
-                return;
-            }
-            std::ifstream in(port_file);
-            json ports = json::parse(in, nullptr, false);
-            if (ports.is_object()) {
-                http_port_ = ports.value("http", 0);
-                https_port_ = ports.value("https", 0);
-                return;
-            }
-        }
-        error_ = "the development server wrote no port file within 10 s";
-    }
-
-    pid_t pid_ = -1;
-    int http_port_ = 0, https_port_ = 0;
-    fs::path dir_, ca_file_;
-    std::string error_;
-};
 
 class NetFixture : public ::testing::Test {
 protected:
@@ -219,11 +58,11 @@ protected:
     static constexpr const char* APP_ID = "7";
 
     void SetUp() override {
-        DevServer& server = DevServer::Get();
+        const DevServer& server = SharedServer();
         ASSERT_TRUE(server.Ok()) << server.Error();
-        server.Reset();
-        https_root = "https://127.0.0.1:" + std::to_string(server.HttpsPort()) + "/";
-        http_root = "http://127.0.0.1:" + std::to_string(server.HttpPort()) + "/";
+        ASSERT_TRUE(server.Reset());
+        https_root = server.HttpsRoot();
+        http_root = server.HttpRoot();
         platform::Config& config = platform::Config::App();
         config.Set("server.primary_root", https_root);
         config.Set("server.fallback_root", http_root);
@@ -309,7 +148,7 @@ protected:
         return all;
     }
 
-    const DevServer& Server() const { return DevServer::Get(); }
+    const DevServer& Server() const { return SharedServer(); }
 
     std::unique_ptr<platform::Engine> engine;
     std::string https_root, http_root;

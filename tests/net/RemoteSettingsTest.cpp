@@ -66,7 +66,7 @@ protected:
 };
 
 TEST_F(RemoteSettings, RefreshesTheRowsItMayWithWhiteSpaceRemoved) {
-    Server().Content("settings.xml", kSettings);
+    ASSERT_TRUE(Server().SetContent("settings.xml", kSettings));
     ASSERT_TRUE(Run(LoadXmlUtility::ILoad()));
     std::vector<std::pair<std::string, std::string>> expected = {
         {"adenable", "adon"}, {"actadrate", "45"},  {"worldisad", "on"}, {"iosonly", "x"},
@@ -127,10 +127,14 @@ TEST_F(RemoteSettings, BadAnswersLeaveTheTableAsItWas) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        Server().Reset();
+        ASSERT_TRUE(Server().Reset());
         logged.clear();
-        if (c.fault) Server().Fault("settings", c.fault);
-        if (c.content) Server().Content("settings.xml", c.content);
+        if (c.fault) {
+            ASSERT_TRUE(Server().SetFault("settings", c.fault));
+        }
+        if (c.content) {
+            ASSERT_TRUE(Server().SetContent("settings.xml", c.content));
+        }
         platform::Config::App().Set("web.max_body_bytes", std::to_string(c.body_cap));
         ASSERT_TRUE(Run(LoadXmlUtility::ILoad()));
         platform::Config::App().Set("web.max_body_bytes", "0");
@@ -141,8 +145,8 @@ TEST_F(RemoteSettings, BadAnswersLeaveTheTableAsItWas) {
 }
 
 TEST_F(RemoteSettings, TimeOutAfterTenSecondsChangesNothing) {
-    Server().Content("settings.xml", kSettings);
-    Server().Fault("settings", "slow", "&value=15000");
+    ASSERT_TRUE(Server().SetContent("settings.xml", kSettings));
+    ASSERT_TRUE(Server().SetFault("settings", "slow", "&value=15000"));
     int timeouts = 0;
     int id = LoadXmlUtility::AddOnLoadTimeout([&] { ++timeouts; });
     const double start = engine->Time().time;
@@ -162,7 +166,7 @@ TEST_F(RemoteSettings, TimeOutAfterTenSecondsChangesNothing) {
 
 TEST_F(RemoteSettings, MessagesAreSilentUnlessSwitchedOn) {
     net::XMLDebug::isenable = false;
-    Server().Fault("settings", "malformed");
+    ASSERT_TRUE(Server().SetFault("settings", "malformed"));
     ASSERT_TRUE(Run(LoadXmlUtility::ILoad()));
     EXPECT_FALSE(Logged("LoadXML Err")) << AllLogged();
     EXPECT_FALSE(Logged("XMLFilePath"));

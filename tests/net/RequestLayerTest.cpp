@@ -25,7 +25,7 @@ TEST_F(RequestLayer, StageClearLogIsPostedWithTheStoredCookieAndNothingWithout) 
     };
     for (Case c : {Case{false, 0}, Case{true, 1}}) {
         SCOPED_TRACE(c.cookie ? "cookie stored" : "no cookie");
-        Server().Reset();
+        ASSERT_TRUE(Server().Reset());
         if (c.cookie) {
             ASSERT_TRUE(Prefs::Set(PrefKeys::COOKIE, COOKIE));
         }
@@ -101,7 +101,7 @@ TEST_F(RequestLayer, WithoutAnAppIdNothingIsSent) {
 
 TEST_F(RequestLayer, AnAnswerLaterThanFiveSecondsOfGameTimeTimesOutWithoutCallbacks) {
     ASSERT_TRUE(Prefs::Set(PrefKeys::COOKIE, COOKIE));
-    Server().Fault("applilog", "slow", "&value=8000");
+    ASSERT_TRUE(Server().SetFault("applilog", "slow", "&value=8000"));
     int success = 0, errors = 0;
     DataTransmission::SuccessAction = [&] { ++success; };
     DataTransmission::ErrAction = [&] { ++errors; };
@@ -133,8 +133,10 @@ TEST_F(RequestLayer, CallbacksFollowTheOutcome) {
     };
     for (Case c : {Case{nullptr, 1, 0, false}, Case{"error", 0, 1, true}}) {
         SCOPED_TRACE(c.fault ? c.fault : "answer");
-        Server().Reset();
-        if (c.fault) Server().Fault("applilog", c.fault, "&value=503");
+        ASSERT_TRUE(Server().Reset());
+        if (c.fault) {
+            ASSERT_TRUE(Server().SetFault("applilog", c.fault, "&value=503"));
+        }
         logged.clear();
         int success = 0, errors = 0;
         DataTransmission::SuccessAction = [&] { ++success; };
@@ -202,7 +204,7 @@ TEST_F(MemberCheck, RunsWhenItsSceneStartsOnlyWithAutoAndSendsOnlyWithTransmissi
     for (Case c : {Case{false, true, 0}, Case{true, false, 0}, Case{true, true, 1}}) {
         SCOPED_TRACE(testing::Message()
                      << "auto " << c.automatic << " transmission " << c.transmission);
-        Server().Reset();
+        ASSERT_TRUE(Server().Reset());
         ASSERT_NE(Load(Scene(c.automatic, c.transmission)), nullptr);
         ASSERT_TRUE(RunUntil([&] { return !Server().Requests("member").empty(); }, 1s) ==
                     (c.requests > 0));

@@ -30,8 +30,10 @@ TEST_F(Probe, AnsweringServerKeepsThePrimaryBaseUrlWhateverItSays) {
     // The probe only asks whether the server answers; the body is not read.
     for (const char* fault : {static_cast<const char*>(nullptr), "malformed", "empty"}) {
         SCOPED_TRACE(fault ? fault : "settings document");
-        Server().Reset();
-        if (fault) Server().Fault("settings", fault);
+        ASSERT_TRUE(Server().Reset());
+        if (fault) {
+            ASSERT_TRUE(Server().SetFault("settings", fault));
+        }
         ServerExamination::IsDone = false;
         ASSERT_TRUE(Run(ServerExamination::IRequestWWW()));
         EXPECT_TRUE(ServerExamination::IsDone);
@@ -46,7 +48,7 @@ TEST_F(Probe, AnsweringServerKeepsThePrimaryBaseUrlWhateverItSays) {
 }
 
 TEST_F(Probe, FailedProbeSwitchesToTheFallbackAndTheAppLogFollows) {
-    Server().Fault("settings", "error", "&value=500&times=1");
+    ASSERT_TRUE(Server().SetFault("settings", "error", "&value=500&times=1"));
     ASSERT_TRUE(Run(ServerExamination::IRequestWWW()));
     EXPECT_FALSE(ServerExamination::IsDone);
     EXPECT_EQ(ServerExamination::BaseURL(), http_root + "quillon/");
@@ -67,7 +69,7 @@ TEST_F(Probe, FailedProbeSwitchesToTheFallbackAndTheAppLogFollows) {
 }
 
 TEST_F(Probe, ProbeThatTimesOutAfterFiveSecondsSwitchesToTheFallback) {
-    Server().Fault("settings", "slow", "&value=8000");
+    ASSERT_TRUE(Server().SetFault("settings", "slow", "&value=8000"));
     platform::RoutineHandle h = engine->Routines().Start(this, ServerExamination::IRequestWWW());
     ASSERT_TRUE(RunUntil([&] { return !Server().Requests("settings").empty(); }, 3s));
     FastSeconds(5.2);
@@ -81,7 +83,7 @@ TEST_F(Probe, ProbeThatTimesOutAfterFiveSecondsSwitchesToTheFallback) {
 
 TEST_F(Probe, ProbeOutlivesTheSceneOfItsCaller) {
     // The caller's routine belongs to a component of a scene that is replaced at once.
-    Server().Fault("settings", "error", "&value=500&times=1");
+    ASSERT_TRUE(Server().SetFault("settings", "error", "&value=500&times=1"));
     ASSERT_TRUE(engine->LoadSceneFromText("Caller", "node Caller { DataTransmission }", false));
     platform::GameObject* caller = engine->Find("Caller");
     ASSERT_NE(caller, nullptr);
@@ -160,7 +162,7 @@ TEST_F(CounterReport, QueryOfEachCounter) {
                    Case{T::ステージ別プレイカウント, "play", "3"},
                    Case{T::武器所持ユーザーカウント, "weapon", "sword+1"}}) {
         SCOPED_TRACE(c.mode);
-        Server().Reset();
+        ASSERT_TRUE(Server().Reset());
         AppliDataTransmission::DataTransmission(c.type, true);
         ASSERT_TRUE(RunUntil([] { return !platform::BusyIndicator::IsShown(); }));
         json records = Server().Requests("counter");
@@ -193,7 +195,7 @@ TEST_F(CounterReport, NotSendingIsHonouredAlsoOnTheFirstCall) {
 }
 
 TEST_F(CounterReport, FailureIsLoggedAndNothingElse) {
-    Server().Fault("counter", "error", "&value=500");
+    ASSERT_TRUE(Server().SetFault("counter", "error", "&value=500"));
     AppliDataTransmission::DataTransmission(
         AppliDataTransmission::DataType::ステージ別プレイカウント, true);
     ASSERT_TRUE(RunUntil([] { return !platform::BusyIndicator::IsShown(); }));

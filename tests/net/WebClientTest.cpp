@@ -15,10 +15,8 @@ using WebClientTls = NetFixture;
 // reaches the server. The same request then goes through with the server's own authority.
 TEST_F(WebClientTls, AServerCertificateNotSignedByTheTrustedAuthorityIsRefused) {
     const fs::path other = data_dir / "other-ca";
-    const std::string make_cert = "bash '" +
-                                  (SourceDir() / "scripts" / "make-dev-cert.sh").string() + "' '" +
-                                  other.string() + "' >/dev/null 2>&1";
-    ASSERT_EQ(std::system(make_cert.c_str()), 0);
+    std::string error;
+    ASSERT_TRUE(testing_support::MakeDevCert(other, &error)) << error;
     const std::string url = https_root + "privacy.html";
     platform::Config& config = platform::Config::App();
 

@@ -1,17 +1,12 @@
-// escape-devserver as the game's tests use it: the built binary started on free ports with a
-// temporary record file and a certificate made by scripts/make-dev-cert.sh, spoken to over real
-// loopback http and https (httplib's client, trusting only the generated CA).
-#include <fcntl.h>
+// escape-devserver as the game's tests use it (support/DevServer.h): the built binary started on
+// free ports with a temporary record file and a certificate made by scripts/make-dev-cert.sh,
+// spoken to over real loopback http and https (httplib's client, trusting only the generated CA).
 #include <gtest/gtest.h>
 #include <httplib.h>
 #include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -24,7 +19,7 @@
 #include <thread>
 #include <vector>
 
-extern char** environ;
+#include "support/DevServer.h"
 
 namespace {
 
@@ -32,214 +27,42 @@ namespace fs = std::filesystem;
 using nlohmann::json;
 using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
-
-fs::path DirFromEnv(const char* name, const char* fallback) {
-    const char* v = std::getenv(name);
-    return (v && *v) ? fs::path(v) : fs::path(fallback);
-}
-fs::path BinDir() {
-    return DirFromEnv("ESCAPE_BIN_DIR", ESCAPE_BIN_DIR);
-}
-fs::path SourceDir() {
-    return DirFromEnv("ESCAPE_SOURCE_DIR", ESCAPE_SOURCE_DIR);
-}
-
-std::string Quote(const fs::path& p) {
-    std::string out = "'";
-    for (char c : p.string()) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return out + "'";
-}
-
-class TempDir {
-public:
-    TempDir() {
-        std::string tmpl = (fs::temp_directory_path() / "escape-devserver-test-XXXXXX").string();
-        if (mkdtemp(tmpl.data())) path_ = tmpl;
-    }
-    ~TempDir() {
-        std::error_code ec;
-        if (!path_.empty()) fs::remove_all(path_, ec);
-    }
-    const fs::path& Path() const { return path_; }
-
-private:
-    fs::path path_;
-};
-
-// The server binary as a child process; its output goes to a log file in the temp folder.
-class DevServerProcess {
-public:
-    ~DevServerProcess() {
-        if (pid_ > 0) {
-            kill(pid_, SIGKILL);
-            waitpid(pid_, nullptr, 0);
-        }
-    }
-
-    // Starts the binary with `args` plus --port-file and waits (at most 10 s) until it has
-    // written the file. false with `error` set when it exits or does not come up.
-    bool Start(const fs::path& dir, std::vector<std::string> args, std::string& error) {
-        port_file_ = dir / "ports.json";
-        log_file_ = dir / "devserver.log";
-        fs::path bin = BinDir() / "escape-devserver";
-        if (!fs::exists(bin)) {
-            error = bin.string() + " is missing: build the target escape-devserver";
-            return false;
-        }
-        args.insert(args.begin(), bin.string());
-        args.push_back("--port-file");
-        args.push_back(port_file_.string());
-        std::vector<char*> argv;
-        for (auto& a : args) argv.push_back(a.data());
-        argv.push_back(nullptr);
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, 1, log_file_.c_str(),
-                                         O_WRONLY | O_CREAT | O_APPEND, 0644);
-        posix_spawn_file_actions_adddup2(&actions, 1, 2);
-        int rc = posix_spawn(&pid_, bin.c_str(), &actions, nullptr, argv.data(), environ);
-        posix_spawn_file_actions_destroy(&actions);
-        if (rc != 0) {
-            pid_ = -1;
-            error = "cannot start " + bin.string();
-            return false;
-        }
-        for (auto until = Clock::now() + 10s; Clock::now() < until;
-             std::this_thread::sleep_for(10ms)) {
-            int status = 0;
-            if (waitpid(pid_, &status, WNOHANG) == pid_) {
-                pid_ = -1;
-                exit_status_ = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-                error = "the server exited (" + std::to_string(*exit_status_) + "): " + Log();
-                return false;
-            }
-            std::ifstream in(port_file_);
-            json ports = json::parse(in, nullptr, false);
-            if (ports.is_object()) {
-                http_port_ = ports.value("http", 0);
-                https_port_ = ports.value("https", 0);
-                return true;
-            }
-        }
-        error = "the server wrote no port file within 10 s: " + Log();
-        return false;
-    }
-
-    // Waits up to `timeout` for the process to end by itself; its exit code, or nothing.
-    std::optional<int> WaitExit(std::chrono::milliseconds timeout) {
-        if (pid_ <= 0) return exit_status_;
-        for (auto until = Clock::now() + timeout; Clock::now() < until;
-             std::this_thread::sleep_for(10ms)) {
-            int status = 0;
-            if (waitpid(pid_, &status, WNOHANG) == pid_) {
-                pid_ = -1;
-                exit_status_ = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-                return exit_status_;
-            }
-        }
-        return std::nullopt;
-    }
-
-    std::optional<int> Signal(int sig, std::chrono::milliseconds timeout) {
-        if (pid_ > 0) kill(pid_, sig);
-        return WaitExit(timeout);
-    }
-
-    std::string Log() const {
-        std::ifstream in(log_file_);
-        std::stringstream s;
-        s << in.rdbuf();
-        return s.str();
-    }
-
-    int HttpPort() const { return http_port_; }
-    int HttpsPort() const { return https_port_; }
-    const fs::path& PortFile() const { return port_file_; }
-
-private:
-    pid_t pid_ = -1;
-    std::optional<int> exit_status_;
-    fs::path port_file_, log_file_;
-    int http_port_ = 0, https_port_ = 0;
-};
+using testing_support::DevServer;
+using testing_support::DevServerOptions;
 
 class DevServerTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
-        temp_ = new TempDir;
-        fs::path dir = temp_->Path();
-        cert_dir_ = dir / "cert";
-        std::string make_cert = "bash " + Quote(SourceDir() / "scripts" / "make-dev-cert.sh") +
-                                " " + Quote(cert_dir_) + " >/dev/null";
-        if (std::system(make_cert.c_str()) != 0) {
-            error_ = "scripts/make-dev-cert.sh failed";
-            return;
-        }
-        server_ = new DevServerProcess;
-        record_file_ = dir / "requests.jsonl";
-        if (!server_->Start(
-                dir,
-                {"--http-port", "0", "--https-port", "auto", "--cert",
-                 (cert_dir_ / "server.crt").string(), "--key", (cert_dir_ / "server.key").string(),
-                 "--data", (SourceDir() / "tools" / "devserver" / "content").string(), "--record",
-                 record_file_.string(), "--quiet"},
-                error_)) {
-            delete server_;
-            server_ = nullptr;
-        }
+        server_ = std::make_unique<DevServer>(DevServerOptions{.https = true, .record = true});
     }
 
     static void TearDownTestSuite() {
-        if (server_) {
+        if (server_->Ok()) {
             EXPECT_EQ(server_->Signal(SIGINT, 5s), std::optional<int>(0)) << server_->Log();
             EXPECT_FALSE(fs::exists(server_->PortFile())) << "the port file outlives the server";
         }
-        delete server_;
-        server_ = nullptr;
-        delete temp_;
-        temp_ = nullptr;
+        server_.reset();
     }
 
     void SetUp() override {
-        ASSERT_NE(server_, nullptr) << error_;
-        auto res = Http().Post("/_dev/reset", "", "text/plain");
-        ASSERT_TRUE(res && res->status == 200);
+        ASSERT_TRUE(server_->Ok()) << server_->Error();
+        ASSERT_TRUE(server_->Reset());
     }
 
-    static httplib::Client Http() {
-        httplib::Client cli("127.0.0.1", server_->HttpPort());
-        cli.set_connection_timeout(2s);
-        cli.set_read_timeout(5s);
-        return cli;
-    }
+    static httplib::Client Http() { return server_->Control(); }
 
     static std::unique_ptr<httplib::SSLClient> Https() {
         auto cli = std::make_unique<httplib::SSLClient>("127.0.0.1", server_->HttpsPort());
-        cli->set_ca_cert_path((cert_dir_ / "ca.crt").c_str());
+        cli->set_ca_cert_path(server_->CaFile().c_str());
         cli->enable_server_certificate_verification(true);
         cli->set_connection_timeout(2s);
         cli->set_read_timeout(5s);
         return cli;
     }
 
-    static json Requests(const std::string& endpoint = "") {
-        auto res = Http().Get(("/_dev/requests?endpoint=" + endpoint).c_str());
-        if (!res || res->status != 200) return json::array();
-        return json::parse(res->body);
-    }
+    static json Requests(const std::string& endpoint = "") { return server_->Requests(endpoint); }
 
-    static void SetFault(const std::string& endpoint, const std::string& mode,
-                         const std::string& extra = "") {
-        std::string path = "/_dev/fault?endpoint=" + endpoint + "&mode=" + mode + extra;
-        auto res = Http().Post(path.c_str(), "", "text/plain");
-        ASSERT_TRUE(res);
-        ASSERT_EQ(res->status, 200) << res->body;
-    }
-
-    static inline TempDir* temp_ = nullptr;
-    static inline DevServerProcess* server_ = nullptr;
-    static inline fs::path cert_dir_, record_file_;
-    static inline std::string error_;
+    static inline std::unique_ptr<DevServer> server_;
 };
 
 constexpr const char* kInitPath =
@@ -437,7 +260,7 @@ TEST_F(DevServerTest, RecordsEveryRequestWithItsParametersInMemoryAndInTheFile) 
 
     // The record file holds the same records, one JSON line each.
     std::map<int, json> in_file;
-    std::ifstream in(record_file_);
+    std::ifstream in(server_->RecordFile());
     for (std::string line; std::getline(in, line);) {
         json r = json::parse(line);
         in_file[r["seq"].get<int>()] = r;
@@ -468,11 +291,11 @@ TEST_F(DevServerTest, APercentEncodedPlusArrivesAsAPlus) {
 }
 
 TEST_F(DevServerTest, ErrorFaultAnswersTheGivenStatus) {
-    SetFault("settings", "error", "&value=503");
+    ASSERT_TRUE(server_->SetFault("settings", "error", "&value=503"));
     auto res = Https()->Get("/quillon/init_and.php?version=100");
     ASSERT_TRUE(res);
     EXPECT_EQ(res->status, 503);
-    SetFault("all", "error");  // every other endpoint, default status
+    ASSERT_TRUE(server_->SetFault("all", "error"));  // every other endpoint, default status
     auto other = Https()->Get("/quillon/json/adcheck.php?version=100&os=android");
     ASSERT_TRUE(other);
     EXPECT_EQ(other->status, 500);
@@ -485,7 +308,7 @@ TEST_F(DevServerTest, ErrorFaultAnswersTheGivenStatus) {
 }
 
 TEST_F(DevServerTest, EmptyFaultAnswersNothing) {
-    SetFault("init", "empty");
+    ASSERT_TRUE(server_->SetFault("init", "empty"));
     auto res = Https()->Get(kInitPath);
     ASSERT_TRUE(res);
     EXPECT_EQ(res->status, 200);
@@ -494,10 +317,10 @@ TEST_F(DevServerTest, EmptyFaultAnswersNothing) {
 }
 
 TEST_F(DevServerTest, MalformedFaultAnswersWhatTheParsersRefuse) {
-    SetFault("init", "malformed");
-    SetFault("settings", "malformed");
-    SetFault("adcheck", "malformed");
-    SetFault("share", "malformed", "&value=custom%20body");
+    ASSERT_TRUE(server_->SetFault("init", "malformed"));
+    ASSERT_TRUE(server_->SetFault("settings", "malformed"));
+    ASSERT_TRUE(server_->SetFault("adcheck", "malformed"));
+    ASSERT_TRUE(server_->SetFault("share", "malformed", "&value=custom%20body"));
     auto https = Https();
 
     auto init = https->Get(kInitPath);
@@ -522,7 +345,7 @@ TEST_F(DevServerTest, MalformedFaultAnswersWhatTheParsersRefuse) {
 }
 
 TEST_F(DevServerTest, SlowFaultDelaysTheAnswerAndIsRecordedOnArrival) {
-    SetFault("init", "slow", "&value=400");
+    ASSERT_TRUE(server_->SetFault("init", "slow", "&value=400"));
     auto start = Clock::now();
     auto res = Https()->Get(kInitPath);
     auto elapsed = Clock::now() - start;
@@ -546,16 +369,16 @@ TEST_F(DevServerTest, SlowFaultDelaysTheAnswerAndIsRecordedOnArrival) {
 }
 
 TEST_F(DevServerTest, FaultsCountDownAndClear) {
-    SetFault("adcheck", "error", "&value=404&times=1");
+    ASSERT_TRUE(server_->SetFault("adcheck", "error", "&value=404&times=1"));
     auto https = Https();
     const char* path = "/quillon/json/adcheck.php?version=100&os=android";
     EXPECT_EQ(https->Get(path)->status, 404);
     EXPECT_EQ(https->Get(path)->status, 200) << "a fault for one request is gone after it";
 
-    SetFault("adcheck", "empty");
+    ASSERT_TRUE(server_->SetFault("adcheck", "empty"));
     EXPECT_TRUE(https->Get(path)->body.empty());
     EXPECT_TRUE(https->Get(path)->body.empty());
-    SetFault("adcheck", "none");
+    ASSERT_TRUE(server_->SetFault("adcheck", "none"));
     EXPECT_FALSE(https->Get(path)->body.empty());
 
     auto http = Http();
@@ -589,33 +412,24 @@ TEST_F(DevServerTest, InitRecordCanBeReplacedUntilReset) {
 }
 
 TEST(DevServerProcessTest, RefusesToListenBeyondLoopback) {
-    TempDir temp;
-    DevServerProcess server;
-    std::string error;
-    EXPECT_FALSE(server.Start(
-        temp.Path(), {"--host", "0.0.0.0", "--http-port", "0", "--https-port", "0"}, error));
+    DevServer server;
+    EXPECT_FALSE(server.StartWith({"--host", "0.0.0.0", "--http-port", "0", "--https-port", "0"}));
     EXPECT_EQ(server.WaitExit(5s), std::optional<int>(2));
-    EXPECT_NE(error.find("--allow-remote"), std::string::npos) << error;
+    EXPECT_NE(server.Error().find("--allow-remote"), std::string::npos) << server.Error();
 }
 
 TEST(DevServerProcessTest, StopsCleanlyOnSigtermWhileAnAnswerIsDelayed) {
-    TempDir temp;
-    DevServerProcess server;
-    std::string error;
-    ASSERT_TRUE(
-        server.Start(temp.Path(), {"--http-port", "0", "--https-port", "0", "--quiet"}, error))
-        << error;
-    httplib::Client control("127.0.0.1", server.HttpPort());
-    auto set = control.Post("/_dev/fault?endpoint=init&mode=slow&value=60000", "", "text/plain");
-    ASSERT_TRUE(set && set->status == 200);
+    DevServer server;
+    ASSERT_TRUE(server.StartWith({"--http-port", "0", "--https-port", "0", "--quiet"}))
+        << server.Error();
+    ASSERT_TRUE(server.SetFault("init", "slow", "&value=60000"));
     std::thread waiting([port = server.HttpPort()] {
         httplib::Client cli("127.0.0.1", port);
         cli.set_read_timeout(10s);
         cli.Get(kInitPath);
     });
     for (auto until = Clock::now() + 5s; Clock::now() < until; std::this_thread::sleep_for(10ms)) {
-        auto r = control.Get("/_dev/requests?endpoint=init");
-        if (r && json::parse(r->body).size() == 1) break;
+        if (server.Requests("init").size() == 1) break;
     }
     auto start = Clock::now();
     EXPECT_EQ(server.Signal(SIGTERM, 5s), std::optional<int>(0)) << server.Log();
