@@ -6,6 +6,7 @@
 
 #include "platform/Config.h"
 #include "platform/Paths.h"
+#include "support/TempDir.h"
 
 using platform::Config;
 using platform::Paths;
@@ -13,21 +14,14 @@ namespace fs = std::filesystem;
 
 namespace {
 
-class TempDir {
+// A scratch folder with a helper that writes a file into it and gives its path.
+class TempDir : public testing_support::TempDir {
 public:
-    TempDir() : path_(fs::temp_directory_path() / ("escape-cfg-" + std::to_string(::getpid()) + "-" + std::to_string(next_++))) {
-        fs::create_directories(path_);
-    }
-    ~TempDir() { fs::remove_all(path_); }
-    const fs::path& Path() const { return path_; }
+    TempDir() : testing_support::TempDir("escape-cfg") {}
     fs::path Write(const std::string& name, const std::string& text) const {
-        std::ofstream(path_ / name) << text;
-        return path_ / name;
+        testing_support::WriteFile(Path() / name, text);
+        return Path() / name;
     }
-
-private:
-    static inline int next_ = 0;
-    fs::path path_;
 };
 
 }  // namespace
