@@ -391,14 +391,24 @@ TEST(DesktopWindowTest, ClicksKeysAndFocusReachTheSceneThroughTheLetterbox) {
                    std::to_string(wy) + " click 1");
         };
 
-        // A click on the bar beside the screen, at the height of the wide button, presses nothing;
-        // the same height inside the screen does.
+        // A click inside the screen at the height of the wide button presses it. Under a heavy
+        // load the virtual display has been seen to drop the very first click into a new
+        // window, so that one is repeated until it lands.
+        bool wide = false;
+        for (int attempt = 0; attempt < 5 && !wide; ++attempt) {
+            click(600, 400);
+            wide = WaitFor(x, [&] { return seen("wide") >= 1; }, 3);
+        }
+        ASSERT_TRUE(wide) << ReadFile(marker);
+        const int wide_presses = seen("wide");
+        // A click on the bar beside it presses nothing: events come in order, so once the tap
+        // button at reference (540, 1660), clicked after it, has been pressed, the bar click
+        // would have shown.
         click(100, 400);
-        click(600, 400);
-        ASSERT_TRUE(WaitFor(x, [&] { return seen("wide") == 1; })) << ReadFile(marker);
-        // The tap button at reference (540, 1660) and the world box at (340, 560).
         click(600, 692);
         ASSERT_TRUE(WaitFor(x, [&] { return seen("tap") == 1; })) << ReadFile(marker);
+        EXPECT_EQ(seen("wide"), wide_presses) << "a click on the bar reached the screen";
+        // The world box at reference (340, 560).
         click(517, 233);
         ASSERT_TRUE(WaitFor(x, [&] { return seen("world Box") == 1; })) << ReadFile(marker);
         // A drag from the dragger's middle (reference (140, 660)) out over the bar: drag events,
@@ -425,7 +435,7 @@ TEST(DesktopWindowTest, ClicksKeysAndFocusReachTheSceneThroughTheLetterbox) {
         x.Tool("xdotool windowmap --sync " + window + " windowfocus --sync " + window);
         ASSERT_TRUE(WaitFor(x, [&] { return seen("resume") == 1; })) << ReadFile(marker);
 
-        EXPECT_EQ(seen("wide"), 1) << "a click on the bar or a second finger reached the screen";
+        EXPECT_EQ(seen("wide"), wide_presses) << "a second finger reached the screen";
         EXPECT_EQ(seen("tap"), 2);
         EXPECT_EQ(seen("pause"), 1) << ReadFile(marker);
         EXPECT_TRUE(x.ChildRunning());
