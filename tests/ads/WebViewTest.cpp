@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "ads/ServerFixture.h"
+#include "support/RecordingProgram.h"
 #include "ads/MyWebview.h"
 #include "platform/StringUtil.h"
 #include "platform/UIButton.h"
@@ -152,43 +153,24 @@ TEST_F(WebViewTest, ListenerMayRemoveItselfWhileCalled) {
 }
 
 TEST_F(WebViewTest, DestroyingTheViewRemovesThePanel) {
+    // The page answers late, so the view goes while its load is still under way.
+    ASSERT_TRUE(server_->SetFault("qorads", "slow", "&value=3000"));
     view->Load(Page());
     Frames();
     platform::GameObject::Destroy(Obj("Web"));
     Frames(5);
     EXPECT_EQ(engine->Find("WebView:Web", false), nullptr);
     EXPECT_EQ(events, (std::vector<std::string>{"started " + Page()}));
+    ASSERT_TRUE(server_->Reset());
 }
 
-// A browser program that records how many arguments it got and the first one.
-class BrowserProgram {
-public:
-    BrowserProgram() {
-        script_ = dir_.Path() / "browser.sh";
-        out_ = dir_.Path() / "argv.txt";
-        WriteFile(script_, "#!/bin/sh\nprintf '%s\\n' \"$#\" \"$1\" > '" + out_.string() +
-                               ".part'\nmv '" + out_.string() + ".part' '" + out_.string() + "'\n");
-        fs::permissions(script_, fs::perms::owner_all);
-    }
-    std::string Path() const { return script_.string(); }
-    // The recorded lines, waiting up to 5 s for the program to run.
-    std::string Output() const {
-        for (int i = 0; i < 500 && !fs::exists(out_); ++i) std::this_thread::sleep_for(10ms);
-        return ReadWholeFile(out_);
-    }
-    bool Ran() const { return fs::exists(out_); }
-
-private:
-    TempDir dir_;
-    fs::path script_, out_;
-};
 
 TEST_F(WebViewTest, BrowserGetsTheAddressAsItsOnlyArgumentNeverThroughAShell) {
-    BrowserProgram browser;
-    platform::Config::App().Set("webview.browser", browser.Path());
+    testing_support::RecordingProgram browser;
+    platform::Config::App().Set("webview.browser", browser.Path().string());
     const std::string url = "https://example.test/a?b=1;touch${IFS}/tmp/x&c='$(id)'|`id`";
     ASSERT_TRUE(WebView::OpenInBrowser(url));
-    EXPECT_EQ(browser.Output(), "1\n" + url + "\n");
+    EXPECT_EQ(browser.Arguments(), std::vector<std::string>{url});
 }
 
 TEST_F(WebViewTest, OnlyHttpAndHttpsAddressesReachTheBrowser) {
@@ -208,8 +190,8 @@ TEST_F(WebViewTest, OnlyHttpAndHttpsAddressesReachTheBrowser) {
                  {"http://a/\nb", false},
                  {"", false},
                  {"mailto:a@b.test", false}};
-    BrowserProgram browser;
-    platform::Config::App().Set("webview.browser", browser.Path());
+    testing_support::RecordingProgram browser;
+    platform::Config::App().Set("webview.browser", browser.Path().string());
     for (const auto& c : cases) {
         EXPECT_EQ(WebView::IsOpenableUrl(c.url), c.ok) << c.url;
         if (!c.ok) {
@@ -217,7 +199,7 @@ TEST_F(WebViewTest, OnlyHttpAndHttpsAddressesReachTheBrowser) {
         }
     }
     std::this_thread::sleep_for(50ms);
-    EXPECT_FALSE(browser.Ran());
+    EXPECT_TRUE(browser.Arguments(std::chrono::milliseconds(0)).empty());
 }
 
 TEST_F(WebViewTest, OnlyPlainMailtoAddressesReachTheMailProgram) {
@@ -235,8 +217,8 @@ TEST_F(WebViewTest, OnlyPlainMailtoAddressesReachTheMailProgram) {
                  {"mailto:a@b.test?subject=two words", false},
                  {"mailto:a@b.test\n", false},
                  {"https://example.test/", false}};
-    BrowserProgram browser;
-    platform::Config::App().Set("webview.browser", browser.Path());
+    testing_support::RecordingProgram browser;
+    platform::Config::App().Set("webview.browser", browser.Path().string());
     for (const auto& c : cases) {
         EXPECT_EQ(WebView::IsMailtoUrl(c.url), c.ok) << c.url;
         if (!c.ok) {
@@ -244,10 +226,10 @@ TEST_F(WebViewTest, OnlyPlainMailtoAddressesReachTheMailProgram) {
         }
     }
     std::this_thread::sleep_for(50ms);
-    EXPECT_FALSE(browser.Ran());
+    EXPECT_TRUE(browser.Arguments(std::chrono::milliseconds(0)).empty());
     const std::string mail = "mailto:a@b.test?subject=x%26y";
     ASSERT_TRUE(WebView::OpenMailComposer(mail));
-    EXPECT_EQ(browser.Output(), "1\n" + mail + "\n");
+    EXPECT_EQ(browser.Arguments(), std::vector<std::string>{mail});
 }
 
 TEST_F(WebViewTest, HeadlessEngineOpensNoBrowserUnlessOneIsSet) {
@@ -255,17 +237,17 @@ TEST_F(WebViewTest, HeadlessEngineOpensNoBrowserUnlessOneIsSet) {
 }
 
 TEST_F(WebViewTest, TapOnThePageOpensItOnlyWithExternalLinks) {
-    BrowserProgram browser;
-    platform::Config::App().Set("webview.browser", browser.Path());
+    testing_support::RecordingProgram browser;
+    platform::Config::App().Set("webview.browser", browser.Path().string());
     view->Load(Page());
     view->Show();
     ASSERT_TRUE(Settle());
     Tap("Page");
     std::this_thread::sleep_for(100ms);
-    EXPECT_FALSE(browser.Ran());
+    EXPECT_TRUE(browser.Arguments(std::chrono::milliseconds(0)).empty());
     view->open_links_externally = true;
     Tap("Page");
-    EXPECT_EQ(browser.Output(), "1\n" + Page() + "\n");
+    EXPECT_EQ(browser.Arguments(), std::vector<std::string>{Page()});
 }
 
 TEST_F(WebViewTest, MyWebviewLoadsItsAddressAndMayAlwaysClose) {
