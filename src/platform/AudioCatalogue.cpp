@@ -126,22 +126,22 @@ std::optional<AudioCatalogue> AudioCatalogue::Parse(std::string_view text,
             item.volume = static_cast<float>(*volume);
             for (size_t i = 4; i < tok.size(); ++i) {
                 AudioSubItem sub;
-                std::string_view spec = tok[i];
-                size_t colon = spec.rfind(':');
+                std::string_view part = tok[i];
+                size_t colon = part.rfind(':');
                 if (colon != std::string_view::npos) {
-                    auto fade = Number(spec.substr(colon + 1));
+                    auto fade = Number(part.substr(colon + 1));
                     if (!fade || *fade < 0) {
                         return fail("fade-in of sub-item \"" + tok[i] +
                                     "\" must be a number of seconds, 0 or more");
                     }
                     sub.fade_in = *fade;
-                    spec = spec.substr(0, colon);
+                    part = part.substr(0, colon);
                 }
-                if (!PlainWavName(spec)) {
+                if (!PlainWavName(part)) {
                     return fail("sub-item \"" + tok[i] +
                                 "\" must be a plain .wav file name (no folders)");
                 }
-                sub.file = std::string(spec);
+                sub.file = std::string(part);
                 item.sub_items.push_back(std::move(sub));
             }
             item_names.insert(item.name);

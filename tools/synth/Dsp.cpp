@@ -37,19 +37,19 @@ float EnvAt(const Env& env, double t, double duration) {
     return static_cast<float>(a);
 }
 
-Buffer Tone(const ToneSpec& spec) {
-    size_t n = Samples(spec.duration);
+Buffer Tone(const ToneParams& params) {
+    size_t n = Samples(params.duration);
     Buffer out(n);
     double phase = 0;
-    double ratio = spec.f1 > 0 ? std::log(spec.f1 / spec.f0) : 0;
+    double ratio = params.f1 > 0 ? std::log(params.f1 / params.f0) : 0;
     for (size_t i = 0; i < n; ++i) {
         double t = static_cast<double>(i) / RATE;
-        double f = ratio != 0 ? spec.f0 * std::exp(ratio * t / spec.duration) : spec.f0;
-        if (spec.vibrato_semitones > 0) {
+        double f = ratio != 0 ? params.f0 * std::exp(ratio * t / params.duration) : params.f0;
+        if (params.vibrato_semitones > 0) {
             f *= std::pow(2.0,
-                          spec.vibrato_semitones / 12.0 * std::sin(2 * PI * spec.vibrato_hz * t));
+                          params.vibrato_semitones / 12.0 * std::sin(2 * PI * params.vibrato_hz * t));
         }
-        out[i] = spec.gain * EnvAt(spec.env, t, spec.duration) * Osc(spec.wave, phase);
+        out[i] = params.gain * EnvAt(params.env, t, params.duration) * Osc(params.wave, phase);
         phase += f / RATE;
     }
     return out;
@@ -109,19 +109,19 @@ Buffer Pluck(double f, double duration, uint64_t seed, double damping, float gai
     return out;
 }
 
-Buffer Noise(const NoiseSpec& spec) {
-    size_t n = Samples(spec.duration);
+Buffer Noise(const NoiseParams& params) {
+    size_t n = Samples(params.duration);
     Buffer out(n);
-    Rng rng(spec.seed);
+    Rng rng(params.seed);
     for (auto& v : out) v = rng.Bipolar();
-    if (spec.highpass > 0) Biquad::HighPass(spec.highpass).Apply(out);
-    if (spec.lowpass > 0) Biquad::LowPass(spec.lowpass).Apply(out);
-    if (spec.band > 0) {
-        Biquad::BandPass(spec.band, spec.q).Apply(out);
-        Gain(out, static_cast<float>(std::min(4.0, std::sqrt(spec.q) * 1.5)));
+    if (params.highpass > 0) Biquad::HighPass(params.highpass).Apply(out);
+    if (params.lowpass > 0) Biquad::LowPass(params.lowpass).Apply(out);
+    if (params.band > 0) {
+        Biquad::BandPass(params.band, params.q).Apply(out);
+        Gain(out, static_cast<float>(std::min(4.0, std::sqrt(params.q) * 1.5)));
     }
     for (size_t i = 0; i < n; ++i) {
-        out[i] *= spec.gain * EnvAt(spec.env, static_cast<double>(i) / RATE, spec.duration);
+        out[i] *= params.gain * EnvAt(params.env, static_cast<double>(i) / RATE, params.duration);
     }
     return out;
 }

@@ -56,7 +56,7 @@ struct Env {
 };
 float EnvAt(const Env& env, double t, double duration);
 
-struct ToneSpec {
+struct ToneParams {
     double f0 = 440;
     double f1 = 0;  // end frequency of an exponential glide; 0 = no glide
     double duration = 0.1;
@@ -66,7 +66,7 @@ struct ToneSpec {
     double vibrato_hz = 0;
     double vibrato_semitones = 0;
 };
-Buffer Tone(const ToneSpec& spec);
+Buffer Tone(const ToneParams& params);
 
 // Inharmonic struck sound: partials at f × ratio, the higher ones decaying faster.
 Buffer Bell(double f, double duration, const std::vector<double>& ratios, double tau,
@@ -77,7 +77,7 @@ Buffer Fm(double f, double duration, double ratio, double index, double index_ta
 // Plucked string (Karplus-Strong) with a seeded excitation.
 Buffer Pluck(double f, double duration, uint64_t seed, double damping = 0.996, float gain = 1.0f);
 
-struct NoiseSpec {
+struct NoiseParams {
     double duration = 0.1;
     uint64_t seed = 1;
     double lowpass = 0;   // Hz, 0 = none
@@ -87,7 +87,7 @@ struct NoiseSpec {
     Env env;
     float gain = 1.0f;
 };
-Buffer Noise(const NoiseSpec& spec);
+Buffer Noise(const NoiseParams& params);
 
 // RBJ biquad.
 class Biquad {

@@ -814,7 +814,7 @@ Buffer Space(uint64_t s) {
 
 // ---------------------------------------------------------------- music loops
 
-struct SongSpec {
+struct SongParams {
     double bpm = 100;
     std::vector<std::vector<int>> chords;  // one chord (MIDI notes) per bar, 4 beats each
     uint64_t seed = 1;
@@ -866,70 +866,70 @@ Buffer BassNote(double hz, double dur) {
     return b;
 }
 
-Buffer Song(const SongSpec& spec) {
-    const size_t spb = static_cast<size_t>(std::lround(RATE * 60.0 / spec.bpm));
+Buffer Song(const SongParams& params) {
+    const size_t spb = static_cast<size_t>(std::lround(RATE * 60.0 / params.bpm));
     const double beat_s = static_cast<double>(spb) / RATE;
-    const int bars = static_cast<int>(spec.chords.size());
+    const int bars = static_cast<int>(params.chords.size());
     Buffer out(spb * 4 * bars);
     auto at = [&](double beat) { return static_cast<size_t>(std::lround(beat * spb)); };
-    Rng rng(spec.seed);
+    Rng rng(params.seed);
 
     Buffer kick = Glide(130, 45, 0.3, Wave::Sine, 1.0f, 0.001, 0.05, 0.1);
-    Buffer snare = Band(0.2, spec.seed + 1, 1800, 0.8, 0.06, 0.8f);
+    Buffer snare = Band(0.2, params.seed + 1, 1800, 0.8, 0.06, 0.8f);
     Mix(snare, Blip(190, 0.1, 0.04, Wave::Triangle, 0.5f), 0);
-    Buffer hat = Hiss(0.05, spec.seed + 2, 0, 7000, 0.015, 0.5f);
+    Buffer hat = Hiss(0.05, params.seed + 2, 0, 7000, 0.015, 0.5f);
 
     int prev = -1;
     for (int bar = 0; bar < bars; ++bar) {
-        const auto& chord = spec.chords[bar];
+        const auto& chord = params.chords[bar];
         double b0 = bar * 4.0;
-        if (spec.pad > 0) {
-            for (int m : chord) MixWrap(out, PadNote(MidiHz(m), 4 * beat_s), at(b0), spec.pad);
+        if (params.pad > 0) {
+            for (int m : chord) MixWrap(out, PadNote(MidiHz(m), 4 * beat_s), at(b0), params.pad);
         }
-        if (spec.bass > 0) {
+        if (params.bass > 0) {
             int root = chord[0] - 12;
             for (double b : {0.0, 1.5, 2.0, 3.0}) {
                 MixWrap(out, BassNote(MidiHz(root + (b == 3.0 ? 7 : 0)), 0.9 * beat_s), at(b0 + b),
-                        spec.bass);
+                        params.bass);
             }
         }
-        if (spec.arp > 0) {
+        if (params.arp > 0) {
             static const int order[8] = {0, 1, 2, 3, 2, 1, 0, 1};
             for (int e = 0; e < 8; ++e) {
                 int idx = order[e];
                 int m = idx < static_cast<int>(chord.size()) ? chord[idx] : chord[0] + 12;
                 MixWrap(out, Pluck(MidiHz(m + 12), beat_s * 1.5, rng.Next(), 0.994),
-                        at(b0 + e * 0.5), spec.arp);
+                        at(b0 + e * 0.5), params.arp);
             }
         }
-        if (spec.pulse > 0) {
+        if (params.pulse > 0) {
             for (int e = 0; e < 8; ++e) {
                 Buffer p = Tone({.f0 = MidiHz(chord[0] - 24),
                                  .duration = 0.4 * beat_s,
                                  .wave = Wave::Saw,
                                  .env = {.attack = 0.005, .release = 0.05}});
                 Biquad::LowPass(600).Apply(p);
-                MixWrap(out, p, at(b0 + e * 0.5), spec.pulse * (e % 2 ? 0.6f : 1.0f));
+                MixWrap(out, p, at(b0 + e * 0.5), params.pulse * (e % 2 ? 0.6f : 1.0f));
             }
         }
-        if (spec.drums > 0) {
+        if (params.drums > 0) {
             for (int b = 0; b < 4; ++b) {
-                if (b % 2 == 0) MixWrap(out, kick, at(b0 + b), spec.drums);
-                if (b % 2 == 1) MixWrap(out, snare, at(b0 + b), spec.drums * 0.6f);
-                MixWrap(out, hat, at(b0 + b + 0.5), spec.drums * 0.5f);
+                if (b % 2 == 0) MixWrap(out, kick, at(b0 + b), params.drums);
+                if (b % 2 == 1) MixWrap(out, snare, at(b0 + b), params.drums * 0.6f);
+                MixWrap(out, hat, at(b0 + b + 0.5), params.drums * 0.5f);
             }
         }
-        if (spec.bell > 0 || spec.lead > 0) {
-            double step = 1.0 / spec.melody_rate;
+        if (params.bell > 0 || params.lead > 0) {
+            double step = 1.0 / params.melody_rate;
             for (double b = 0; b < 4 - 1e-9; b += step) {
                 if (b > 0 && rng.Unit() < 0.25) continue;  // rests keep it breathing
                 int idx = static_cast<int>(rng.Unit() * chord.size());
                 if (idx == prev && chord.size() > 1) idx = (idx + 1) % chord.size();
                 prev = idx;
-                double hz = MidiHz(chord[idx] + spec.melody_octave);
-                if (spec.bell > 0) MixWrap(out, BellNote(hz, step * beat_s), at(b0 + b), spec.bell);
-                if (spec.lead > 0) {
-                    MixWrap(out, LeadNote(hz, step * beat_s * 0.9), at(b0 + b), spec.lead);
+                double hz = MidiHz(chord[idx] + params.melody_octave);
+                if (params.bell > 0) MixWrap(out, BellNote(hz, step * beat_s), at(b0 + b), params.bell);
+                if (params.lead > 0) {
+                    MixWrap(out, LeadNote(hz, step * beat_s * 0.9), at(b0 + b), params.lead);
                 }
             }
         }
