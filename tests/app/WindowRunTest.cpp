@@ -8,6 +8,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -126,14 +127,25 @@ TEST(WindowRunTest, AClickThroughTheLetterboxChangesSceneAndTheCloseButtonEndsTh
     const std::string pid = std::to_string(x.ChildPid());
     auto said = [&] { return ReadWholeFile(output); };
 
-    std::string window;
+    // The game's window, 600x800 as asked. SDL may make its window again for the renderer it
+    // picks, so the search starts once the game has said which renderer it has, and goes on
+    // until a window of the game has the size.
+    ASSERT_TRUE(WaitFor(x, [&] { return said().find("desktop: renderer") != std::string::npos; }, 30))
+        << "the game made no renderer\n" << said() << ReadWholeFile(xlog);
+    std::string window, seen_geometry;
     ASSERT_TRUE(WaitFor(x, [&] {
-        window = x.Tool("xdotool search --onlyvisible --pid " + pid);
-        return !window.empty();
-    }, 30)) << "no window appeared\n" << said() << ReadWholeFile(xlog);
-    window = window.substr(0, window.find('\n'));
-    const std::string geometry = x.Tool("xdotool getwindowgeometry " + window);
-    EXPECT_NE(geometry.find("Geometry: 600x800"), std::string::npos) << geometry;
+        std::istringstream found(x.Tool("xdotool search --onlyvisible --pid " + pid));
+        for (std::string id; std::getline(found, id);) {
+            if (id.empty()) continue;
+            seen_geometry = x.Tool("xdotool getwindowgeometry " + id);
+            if (seen_geometry.find("Geometry: 600x800") != std::string::npos) {
+                window = id;
+                return true;
+            }
+        }
+        return false;
+    }, 30)) << "no 600x800 window appeared; last seen: " << seen_geometry << "\n"
+            << said() << ReadWholeFile(xlog);
 
     // The 600x800 window shows the 1080x1920 screen whole at 800/1920, 450 wide from x = 75.
     // The select's home button, at (0, -780) from the screen's centre, y up, is reference point
