@@ -5,6 +5,7 @@
 #include <iostream>
 #include <mutex>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "app/Bootstrap.h"
@@ -64,15 +65,12 @@ bool ParseOptions(const std::vector<std::string>& args, Options& o, std::string&
         else if (a == "--scene") o.scene = value();
         else if (a == "--window") {
             std::string v = value();
-            auto parts = platform::Split(v, 'x');
-            auto w = parts.size() == 2 ? platform::ParseInt(parts[0]) : std::nullopt;
-            auto h = parts.size() == 2 ? platform::ParseInt(parts[1]) : std::nullopt;
-            if (!w || !h || *w < 100 || *h < 100) {
+            auto size = platform::ParseSize(v);
+            if (!size || size->first < 100 || size->second < 100) {
                 error = "--window takes WIDTHxHEIGHT (at least 100x100), got '" + v + "'";
                 return false;
             }
-            o.window_w = *w;
-            o.window_h = *h;
+            std::tie(o.window_w, o.window_h) = *size;
         } else {
             error = "unknown option '" + a + "'";
             return false;

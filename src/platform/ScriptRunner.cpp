@@ -5,6 +5,7 @@
 #include <mutex>
 #include <ostream>
 #include <sstream>
+#include <tuple>
 
 #include "platform/AdNetwork.h"
 #include "platform/Engine.h"
@@ -20,21 +21,6 @@ std::mutex g_log_mutex;  // log listeners may be called from other threads
 // Larger than any screen; past it a size is a typo.
 constexpr int MAX_SHOT_SIDE = 8192;
 
-// "WxH" in whole pixels; false on anything else (signs, spaces, a missing side, ...).
-bool ParseShotSize(const std::string& text, int& w, int& h) {
-    auto side = [](std::string_view digits, int& out) {
-        if (digits.empty() || digits.find_first_not_of("0123456789") != std::string_view::npos)
-            return false;
-        auto v = ParseInt(digits);
-        if (!v || *v < 1 || *v > MAX_SHOT_SIDE) return false;
-        out = *v;
-        return true;
-    };
-    size_t x = text.find('x');
-    if (x == std::string::npos) return false;
-    std::string_view t = text;
-    return side(t.substr(0, x), w) && side(t.substr(x + 1), h);
-}
 }  // namespace
 
 ScriptRunner::ScriptRunner(Engine& engine, Hooks hooks, std::ostream& out)
@@ -204,10 +190,15 @@ bool ScriptRunner::RunLine(const std::vector<std::string>& a, std::string& failu
             return false;
         }
         int w = Engine::SCREEN_WIDTH, h = Engine::SCREEN_HEIGHT;
-        if (a.size() == 3 && !ParseShotSize(a[2], w, h)) {
-            failure = "screenshot takes a size WxH of 1 to " + std::to_string(MAX_SHOT_SIDE) +
-                      " pixels each, got '" + a[2] + "'";
-            return false;
+        if (a.size() == 3) {
+            auto size = ParseSize(a[2]);
+            auto fits = [](int side) { return side >= 1 && side <= MAX_SHOT_SIDE; };
+            if (!size || !fits(size->first) || !fits(size->second)) {
+                failure = "screenshot takes a size WxH of 1 to " + std::to_string(MAX_SHOT_SIDE) +
+                          " pixels each, got '" + a[2] + "'";
+                return false;
+            }
+            std::tie(w, h) = *size;
         }
         if (!hooks_.screenshot) {
             failure = "screenshots are not available in this build";

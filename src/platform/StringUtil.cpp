@@ -1,9 +1,8 @@
 #include "platform/StringUtil.h"
 
-#include <cstdint>
-
 #include <cerrno>
 #include <charconv>
+#include <cstdint>
 #include <cstdlib>
 
 namespace platform {
@@ -78,6 +77,19 @@ size_t Utf8Length(std::string_view s) {
     for (unsigned char c : s)
         if ((c & 0xC0) != 0x80) ++n;
     return n;
+}
+
+std::optional<std::pair<int, int>> ParseSize(std::string_view s) {
+    auto side = [](std::string_view digits) -> std::optional<int> {
+        if (digits.empty() || digits.find_first_not_of("0123456789") != std::string_view::npos)
+            return std::nullopt;
+        return ParseInt(digits);
+    };
+    size_t x = s.find('x');
+    if (x == std::string_view::npos) return std::nullopt;
+    auto w = side(s.substr(0, x)), h = side(s.substr(x + 1));
+    if (!w || !h) return std::nullopt;
+    return std::pair{*w, *h};
 }
 
 bool IsValidUtf8(std::string_view s) {

@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace platform {
@@ -18,12 +19,15 @@ std::string ReplaceAll(std::string s, std::string_view from, std::string_view to
 // Whole-text parses: leading/trailing spaces allowed, anything else makes them fail.
 std::optional<int> ParseInt(std::string_view s);
 std::optional<double> ParseDouble(std::string_view s);
+// "WIDTHxHEIGHT" in decimal digits only (no signs, spaces or exponents); the caller checks the
+// range it allows.
+std::optional<std::pair<int, int>> ParseSize(std::string_view s);
 // Number of code points of a UTF-8 text, and the first `count` code points of it.
 size_t Utf8Length(std::string_view s);
+std::string Utf8Prefix(std::string_view s, size_t count);
 // Well-formed UTF-8: no stray or missing continuation bytes, no overlong forms, no surrogates,
 // nothing past U+10FFFF.
 bool IsValidUtf8(std::string_view s);
-std::string Utf8Prefix(std::string_view s, size_t count);
 // Splits a UTF-8 text into its code points (each as its bytes).
 std::vector<std::string> Utf8Chars(std::string_view s);
 
