@@ -6,10 +6,10 @@
 #include <sstream>
 #include <string>
 
-#include "platform/Engine.h"
-#include "platform/Paths.h"
-#include "platform/Reflection.h"
-#include "platform/Tween.h"
+#include "platform/core/Paths.h"
+#include "platform/scene/Engine.h"
+#include "platform/scene/Reflection.h"
+#include "platform/scene/Tween.h"
 
 namespace {
 
@@ -43,9 +43,12 @@ std::string StageSizedScene() {
         s << "  node Location" << l << " pos=(" << l * 20 << ", 0, 0) {\n";
         s << "    SpriteRenderer sprite=\"bg_" << l << "\" size=(10.8, 19.2)\n";
         for (int i = 0; i < 30; ++i) {
-            s << "    node Sc0" << l << "_Obj" << i << " pos=(" << (i % 6) - 3 << ", " << (i / 6) * 2 - 5 << ", -0.1) {"
+            s << "    node Sc0" << l << "_Obj" << i << " pos=(" << (i % 6) - 3 << ", "
+              << (i / 6) * 2 - 5 << ", -0.1) {"
               << " SpriteRenderer sprite=\"obj\" size=(1, 1)  BoxCollider size=(1, 1, 0.1)";
-            if (i % 6 == 0) s << "  TweenPosition from=(0, 0, 0) to=(0.5, 0, 0) duration=2 style=pingpong play_on_start=true";
+            if (i % 6 == 0)
+                s << "  TweenPosition from=(0, 0, 0) to=(0.5, 0, 0) duration=2 style=pingpong "
+                     "play_on_start=true";
             s << " }\n";
         }
         s << "  }\n";
@@ -53,13 +56,15 @@ std::string StageSizedScene() {
     s << "}\n";
     s << "node Upscreen pos=(0, 0, -1) {\n";
     for (int i = 0; i < 80; ++i)
-        s << "  node Up_" << i << " pos=(100, " << i << ", 0) { SpriteRenderer sprite=\"up\" size=(8, 8)  BoxCollider size=(8, 8, 0.1) }\n";
+        s << "  node Up_" << i << " pos=(100, " << i
+          << ", 0) { SpriteRenderer sprite=\"up\" size=(8, 8)  BoxCollider size=(8, 8, 0.1) }\n";
     s << "}\n";
     s << "node UI layer=ui {\n";
     for (int p = 0; p < 6; ++p) {
         s << "  node Panel" << p << " { UIPanel depth=" << p << "\n";
         for (int i = 0; i < 20; ++i) {
-            s << "    node Widget" << p << "_" << i << " pos=(" << (i % 5) * 200 - 400 << ", " << (i / 5) * 200 - 400
+            s << "    node Widget" << p << "_" << i << " pos=(" << (i % 5) * 200 - 400 << ", "
+              << (i / 5) * 200 - 400
               << ", 0) { UISprite sprite=\"btn\" width=180 height=180  BoxCollider2D  UIButton";
             if (i == 0) s << "  TweenAlpha from=0 to=1 duration=1 style=loop play_on_start=true";
             s << " }\n";
@@ -116,5 +121,3 @@ void BM_TapDispatch(benchmark::State& state) {
 BENCHMARK(BM_TapDispatch)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
-
-

@@ -18,12 +18,12 @@
 #include <stdexcept>
 #include <string>
 
-#include "platform/DrawList.h"
-#include "platform/Engine.h"
-#include "platform/Paths.h"
-#include "platform/SpriteRenderer.h"
-#include "platform/UILabel.h"
-#include "platform/UISprite.h"
+#include "platform/core/Paths.h"
+#include "platform/scene/DrawList.h"
+#include "platform/scene/Engine.h"
+#include "platform/scene/SpriteRenderer.h"
+#include "platform/scene/UILabel.h"
+#include "platform/scene/UISprite.h"
 #include "platform/sdl/SoftwareRenderer.h"
 
 namespace {

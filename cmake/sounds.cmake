@@ -6,7 +6,7 @@ if(NOT TARGET escape-synth)
 endif()
 
 # The synthesiser reads the catalogue with the game's own parser (standard library only).
-target_sources(escape-synth PRIVATE ${CMAKE_SOURCE_DIR}/src/platform/AudioCatalogue.cpp)
+target_sources(escape-synth PRIVATE ${CMAKE_SOURCE_DIR}/src/platform/services/AudioCatalogue.cpp)
 target_include_directories(escape-synth PRIVATE ${CMAKE_SOURCE_DIR}/src)
 # Keep generation fast in Debug builds too.
 target_compile_options(escape-synth PRIVATE -O2)

@@ -1,22 +1,23 @@
 #!/usr/bin/env bash
-# Fails when the layering of the code is broken: third-party headers belong only in the
-# platform's implementation files (.cpp in src/platform and src/platform/sdl), the platform
-# never includes game code, and game code never includes the desktop backend.
+# What the build's include roots cannot see (the layer order itself is checked by building:
+# tests/layers/): third-party headers with a runtime belong only in the platform's
+# implementation files, the desktop backend's only in platform/sdl, and no include climbs out of
+# its layer with "..". Also a compiler hazard of coroutines, below.
 set -uo pipefail
 cd "$(dirname "$0")/.."
 status=0
-third_party='#include[[:space:]]*[<"](SDL|curl/|sqlite3|openssl/|httplib|spdlog/|fmt/)'
-bad=$(grep -rnE "$third_party" src --include='*.h' --include='*.cpp' | grep -vE '^src/platform/(sdl/)?[A-Za-z0-9_]+\.cpp:' || true)
+runtime='#include[[:space:]]*[<"](curl/|sqlite3|openssl/|spdlog/|fmt/)'
+bad=$(grep -rnE "$runtime" src --include='*.h' --include='*.cpp' | grep -vE '^src/platform/(core|services|sdl)/[A-Za-z0-9_]+\.cpp:' || true)
 if [ -n "$bad" ]; then
   echo "third-party headers outside the platform's implementation files:"; echo "$bad"; status=1
 fi
-bad=$(grep -rnE '#include[[:space:]]*"(game|app|storage|sound|net|ads|share)/' src/platform || true)
+bad=$(grep -rnE '#include[[:space:]]*[<"]SDL' src --include='*.h' --include='*.cpp' | grep -vE '^src/platform/sdl/[A-Za-z0-9_]+\.cpp:' || true)
 if [ -n "$bad" ]; then
-  echo "the platform includes game code:"; echo "$bad"; status=1
+  echo "SDL headers outside the desktop backend's implementation files:"; echo "$bad"; status=1
 fi
-bad=$(grep -rnE '#include[[:space:]]*"platform/sdl/' src --include='*.h' --include='*.cpp' | grep -vE '^src/(platform|app)/' || true)
+bad=$(grep -rnE '#include[[:space:]]*"[^"]*\.\./' src tools bench --include='*.h' --include='*.cpp' || true)
 if [ -n "$bad" ]; then
-  echo "game code includes the desktop backend:"; echo "$bad"; status=1
+  echo "includes that climb out of their layer:"; echo "$bad"; status=1
 fi
 # GCC 12 destroys twice a capturing lambda created inside a co_await expression (Routine.h):
 # only captures by reference or of `this` may appear there.

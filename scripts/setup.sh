@@ -12,7 +12,7 @@ PACKAGES=(
   libcpp-httplib-dev fonts-noto-cjk fonts-dejavu-core openssl ca-certificates
   curl
 )
-TEST_PACKAGES=(libmcrypt-dev xvfb xdotool xauth)
+TEST_PACKAGES=(libmcrypt-dev xvfb xdotool xauth clang-format)
 
 want=("${PACKAGES[@]}")
 if [ "${1:-}" = "--with-tests" ]; then want+=("${TEST_PACKAGES[@]}"); shift; fi

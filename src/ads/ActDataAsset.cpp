@@ -3,7 +3,7 @@
 #include <cmath>
 #include <nlohmann/json.hpp>
 
-#include "platform/StringUtil.h"
+#include "platform/core/StringUtil.h"
 
 namespace ads {
 

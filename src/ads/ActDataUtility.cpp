@@ -4,10 +4,12 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <utility>
+#include <vector>
 
-#include "platform/AssetCheck.h"
-#include "platform/Log.h"
-#include "platform/Paths.h"
+#include "platform/core/Log.h"
+#include "platform/core/Paths.h"
+#include "platform/headless/AssetCheck.h"
 
 namespace ads {
 
@@ -89,6 +91,24 @@ void ActDataUtility::Unload() {
 
 void ActDataUtility::SetAsset(ActDataAsset asset) {
     assetdata = std::make_unique<ActDataAsset>(std::move(asset));
+}
+
+void ActDataUtility::ApplyRemote(const RemoteReader& read) {
+    std::vector<Data>& rows = LoadAsset().datas;
+    std::vector<std::pair<size_t, std::string>> updates;
+    for (size_t i = 0; i < rows.size(); ++i) {
+        const Data& row = rows[i];
+        if (row.LoadType() == LOAD_TYPE::OFF || row.Key() == "None" ||
+            row.DeviceType() == DEVICE_TYPE::IOS) {
+            continue;
+        }
+        std::string path =
+            (row.DataType() == DATA_TYPE::GAME ? "settings/game/" : "settings/") + row.Key();
+        std::string text;
+        if (read(path, text) == RemoteValue::Missing) return;
+        if (!text.empty()) updates.emplace_back(i, std::move(text));
+    }
+    for (auto& [i, value] : updates) rows[i].SetValue(std::move(value));
 }
 
 }  // namespace ads

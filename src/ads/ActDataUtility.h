@@ -2,6 +2,7 @@
 // to the rows (the remote settings download) live in memory only; the file is never written.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -23,6 +24,16 @@ public:
     static void Unload();
     // Replaces the cached asset (tests).
     static void SetAsset(ActDataAsset asset);
+
+    // How a remote refresh reads the value of a row's path ("settings/KEY" for APPLI rows,
+    // "settings/game/KEY" for GAME rows): Found with the text, Missing when the document has no
+    // such element (it is not the settings document), Unreadable for a path that is no XPath.
+    enum class RemoteValue { Found, Missing, Unreadable };
+    using RemoteReader = std::function<RemoteValue(const std::string& path, std::string& text)>;
+    // Refreshes the rows from a settings document: rows switched OFF, keyed "None" or for the
+    // other mobile system are skipped, an empty value keeps the row's. A Missing row stops the
+    // refresh and changes nothing, rather than apply half a document.
+    static void ApplyRemote(const RemoteReader& read);
 
 private:
     static inline std::unique_ptr<ActDataAsset> assetdata;

@@ -1,8 +1,8 @@
 #include "ads/AdBanner.h"
 
 #include "ads/AdSettings.h"
-#include "platform/AdNetwork.h"
-#include "platform/Log.h"
+#include "platform/core/Log.h"
+#include "platform/services/AdNetwork.h"
 
 namespace ads {
 

@@ -6,11 +6,11 @@
 #include <sstream>
 
 #include "ads/JsonCheck.h"
-#include "platform/AssetCheck.h"
-#include "platform/Config.h"
-#include "platform/Paths.h"
-#include "platform/StringUtil.h"
-#include "platform/WebClient.h"
+#include "platform/core/Config.h"
+#include "platform/core/Paths.h"
+#include "platform/core/StringUtil.h"
+#include "platform/headless/AssetCheck.h"
+#include "platform/services/WebClient.h"
 #include "storage/PrefKeys.h"
 #include "storage/Prefs.h"
 

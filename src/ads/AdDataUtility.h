@@ -29,8 +29,8 @@
 
 #include <nlohmann/json.hpp>
 
-#include "platform/Log.h"
-#include "platform/Routine.h"
+#include "platform/core/Log.h"
+#include "platform/core/Routine.h"
 
 namespace ads {
 

@@ -23,7 +23,9 @@ public:
         return id;
     }
     // Removing an id that is not (or no longer) subscribed does nothing.
-    void Remove(int id) { std::erase_if(listeners_, [id](auto& l) { return l.first == id; }); }
+    void Remove(int id) {
+        std::erase_if(listeners_, [id](auto& l) { return l.first == id; });
+    }
     bool Empty() const { return listeners_.empty(); }
     size_t Count() const { return listeners_.size(); }
     void Invoke(platform::Component* sender, Result result) {

@@ -15,7 +15,7 @@
 #include <string_view>
 #include <type_traits>
 
-#include "platform/Math.h"
+#include "platform/core/Math.h"
 
 namespace ads {
 

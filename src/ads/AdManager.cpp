@@ -4,9 +4,9 @@
 #include "ads/AdSettings.h"
 #include "ads/Analytics.h"
 #include "ads/VideoAds.h"
-#include "platform/AdNetwork.h"
-#include "platform/Engine.h"
-#include "platform/Scene.h"
+#include "platform/scene/Engine.h"
+#include "platform/scene/Scene.h"
+#include "platform/services/AdNetwork.h"
 
 namespace ads {
 

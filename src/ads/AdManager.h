@@ -9,8 +9,8 @@
 #include <functional>
 #include <memory>
 
-#include "platform/Reflection.h"
-#include "platform/Singleton.h"
+#include "platform/scene/Reflection.h"
+#include "platform/scene/Singleton.h"
 
 namespace ads {
 

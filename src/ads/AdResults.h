@@ -13,9 +13,12 @@ enum class INTERSTITIAL_RESULT { CLOSE = 0, FAILED = 1 };
 
 inline const char* ResultName(REWARD_RESULT r) {
     switch (r) {
-        case REWARD_RESULT::SUCESS: return "SUCESS";
-        case REWARD_RESULT::STOP: return "STOP";
-        case REWARD_RESULT::FAILED: return "FAILED";
+        case REWARD_RESULT::SUCESS:
+            return "SUCESS";
+        case REWARD_RESULT::STOP:
+            return "STOP";
+        case REWARD_RESULT::FAILED:
+            return "FAILED";
     }
     return "";
 }

@@ -1,6 +1,6 @@
 #include "ads/AdSettings.h"
 
-#include "platform/Config.h"
+#include "platform/core/Config.h"
 
 namespace ads {
 

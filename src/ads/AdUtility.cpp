@@ -1,7 +1,7 @@
 #include "ads/AdUtility.h"
 
 #include "ads/ActData.h"
-#include "platform/DeviceInfo.h"
+#include "platform/services/DeviceInfo.h"
 
 namespace ads {
 

@@ -1,6 +1,6 @@
 #include "ads/Analytics.h"
 
-#include "platform/Log.h"
+#include "platform/core/Log.h"
 
 namespace ads {
 

@@ -6,8 +6,8 @@
 #include <utility>
 #include <vector>
 
-#include "platform/Reflection.h"
-#include "platform/Singleton.h"
+#include "platform/scene/Reflection.h"
+#include "platform/scene/Singleton.h"
 
 namespace ads {
 

@@ -2,8 +2,8 @@
 
 #include <array>
 
-#include "platform/Camera.h"
-#include "platform/Engine.h"
+#include "platform/scene/Camera.h"
+#include "platform/scene/Engine.h"
 #include "storage/PrefKeys.h"
 #include "storage/Prefs.h"
 

@@ -9,9 +9,9 @@
 #include <span>
 #include <utility>
 
-#include "platform/Component.h"
-#include "platform/Math.h"
-#include "platform/Reflection.h"
+#include "platform/core/Math.h"
+#include "platform/scene/Component.h"
+#include "platform/scene/Reflection.h"
 
 namespace platform {
 class Camera;

@@ -2,9 +2,9 @@
 
 #include "ads/JishaAdsView.h"
 #include "ads/ReadyMade.h"
-#include "platform/DeviceInfo.h"
-#include "platform/Engine.h"
-#include "platform/Log.h"
+#include "platform/core/Log.h"
+#include "platform/scene/Engine.h"
+#include "platform/services/DeviceInfo.h"
 
 namespace ads {
 

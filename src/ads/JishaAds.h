@@ -5,9 +5,9 @@
 // or when the page cannot be created, the flag is set at once.
 #pragma once
 
-#include "platform/Reflection.h"
-#include "platform/Routine.h"
-#include "platform/Singleton.h"
+#include "platform/core/Routine.h"
+#include "platform/scene/Reflection.h"
+#include "platform/scene/Singleton.h"
 
 namespace ads {
 

@@ -1,13 +1,13 @@
 #include "ads/JishaAdsView.h"
 
 #include "ads/JishaAds.h"
-#include "platform/Config.h"
-#include "platform/Engine.h"
-#include "platform/Log.h"
-#include "platform/UIButton.h"
-#include "platform/UIWidget.h"
-#include "platform/WebClient.h"
-#include "platform/WebView.h"
+#include "platform/core/Config.h"
+#include "platform/core/Log.h"
+#include "platform/scene/Engine.h"
+#include "platform/scene/UIButton.h"
+#include "platform/scene/UIWidget.h"
+#include "platform/services/WebClient.h"
+#include "platform/services/WebView.h"
 
 namespace ads {
 
@@ -24,8 +24,8 @@ ESCAPE_REGISTER_COMPONENT(JishaAdsView, platform::Component) {
 std::string JishaAdsView::PageUrl() {
     auto& config = platform::Config::App();
     using platform::WebClient;
-    return "https://" + config.Get("DOMAIN") + "/app/qorads.php?appid=" +
-           WebClient::Escape(config.Get("BUNDLE")) +
+    return "https://" + config.Get("DOMAIN") +
+           "/app/qorads.php?appid=" + WebClient::Escape(config.Get("BUNDLE")) +
            "&version=" + WebClient::Escape(config.Get("VERSION", "1.0.0")) + "&os=" + "Android";
 }
 

@@ -1,10 +1,10 @@
 #include "ads/JsonCheck.h"
 
 #include "ads/AdDataUtility.h"
-#include "platform/Config.h"
-#include "platform/Log.h"
-#include "platform/StringUtil.h"
-#include "platform/WebClient.h"
+#include "platform/core/Config.h"
+#include "platform/core/Log.h"
+#include "platform/core/StringUtil.h"
+#include "platform/services/WebClient.h"
 
 namespace ads {
 

@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/Routine.h"
+#include "platform/core/Routine.h"
 
 namespace ads {
 

@@ -1,7 +1,7 @@
 #include "ads/MyWebview.h"
 
-#include "platform/Log.h"
-#include "platform/WebView.h"
+#include "platform/core/Log.h"
+#include "platform/services/WebView.h"
 
 namespace ads {
 

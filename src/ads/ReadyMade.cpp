@@ -4,13 +4,13 @@
 #include <memory>
 #include <vector>
 
-#include "platform/AssetCheck.h"
-#include "platform/Component.h"
-#include "platform/Engine.h"
-#include "platform/Log.h"
-#include "platform/Paths.h"
-#include "platform/SceneFile.h"
-#include "platform/SceneLoader.h"
+#include "platform/core/Log.h"
+#include "platform/core/Paths.h"
+#include "platform/headless/AssetCheck.h"
+#include "platform/scene/Component.h"
+#include "platform/scene/Engine.h"
+#include "platform/scene/SceneFile.h"
+#include "platform/scene/SceneLoader.h"
 
 namespace ads {
 

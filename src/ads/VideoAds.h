@@ -13,9 +13,9 @@
 
 #include "ads/AdEvent.h"
 #include "ads/AdResults.h"
-#include "platform/Reflection.h"
-#include "platform/Routine.h"
-#include "platform/Singleton.h"
+#include "platform/core/Routine.h"
+#include "platform/scene/Reflection.h"
+#include "platform/scene/Singleton.h"
 
 namespace ads {
 

@@ -8,8 +8,8 @@
 #include "app/Attribution.h"
 #include "app/InitBgFader.h"
 #include "app/MainController.h"
-#include "platform/Engine.h"
-#include "platform/Log.h"
+#include "platform/core/Log.h"
+#include "platform/scene/Engine.h"
 #include "storage/Prefs.h"
 
 namespace app {

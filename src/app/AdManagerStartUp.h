@@ -13,8 +13,8 @@
 // retrying after a give-up; a late answer is stored but starts nothing again.
 #pragma once
 
-#include "platform/Reflection.h"
-#include "platform/Routine.h"
+#include "platform/core/Routine.h"
+#include "platform/scene/Reflection.h"
 
 namespace ads {
 class AdManager;

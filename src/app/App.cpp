@@ -10,20 +10,21 @@
 
 #include "app/Bootstrap.h"
 #include "app/DialoguePrinter.h"
+#include "app/RemoteSettingsLink.h"
 #include "app/SceneShots.h"
 #include "game/framework/DialogueProbe.h"
-#include "platform/AssetCheck.h"
-#include "platform/AudioKit.h"
-#include "platform/Config.h"
-#include "platform/Engine.h"
-#include "platform/KeyShortcuts.h"
-#include "platform/Log.h"
-#include "platform/ScriptRunner.h"
-#include "platform/StringUtil.h"
-#include "platform/WebClient.h"
+#include "platform/core/Config.h"
+#include "platform/core/Log.h"
+#include "platform/core/StringUtil.h"
+#include "platform/headless/AssetCheck.h"
+#include "platform/headless/ScriptRunner.h"
+#include "platform/scene/Engine.h"
+#include "platform/scene/KeyShortcuts.h"
 #include "platform/sdl/Desktop.h"
+#include "platform/sdl/SdlAudioBackend.h"
 #include "platform/sdl/SoftwareRenderer.h"
-
+#include "platform/services/AudioKit.h"
+#include "platform/services/WebClient.h"
 
 namespace app {
 
@@ -41,8 +42,10 @@ struct Options {
 
 int Usage(const std::string& error) {
     if (!error.empty()) std::cerr << "escape: " << error << "\n";
-    std::cerr << "usage: escape [--data-dir DIR] [--set NAME=VALUE]... [--scene NAME] [--window WxH] [--fullscreen]\n"
-                 "       escape --headless [--data-dir DIR] [--set NAME=VALUE]... [--print-dialogue] --script FILE\n"
+    std::cerr << "usage: escape [--data-dir DIR] [--set NAME=VALUE]... [--scene NAME] [--window "
+                 "WxH] [--fullscreen]\n"
+                 "       escape --headless [--data-dir DIR] [--set NAME=VALUE]... "
+                 "[--print-dialogue] --script FILE\n"
                  "       escape --check-assets\n";
     return 2;
 }
@@ -57,12 +60,18 @@ bool ParseOptions(const std::vector<std::string>& args, Options& o, std::string&
             }
             return args[++i];
         };
-        if (a == "--headless") o.headless = true;
-        else if (a == "--check-assets") o.check_assets = true;
-        else if (a == "--fullscreen") o.fullscreen = true;
-        else if (a == "--print-dialogue") o.print_dialogue = true;
-        else if (a == "--script") o.script = value();
-        else if (a == "--scene") o.scene = value();
+        if (a == "--headless")
+            o.headless = true;
+        else if (a == "--check-assets")
+            o.check_assets = true;
+        else if (a == "--fullscreen")
+            o.fullscreen = true;
+        else if (a == "--print-dialogue")
+            o.print_dialogue = true;
+        else if (a == "--script")
+            o.script = value();
+        else if (a == "--scene")
+            o.scene = value();
         else if (a == "--window") {
             std::string v = value();
             auto size = platform::ParseSize(v);
@@ -115,10 +124,11 @@ int RunMain(int argc, char** argv) {
         }
     } early_log;
     if (!o.script.empty())
-        early_log.listener = platform::Log::AddListener([&early_log](platform::LogLevel, std::string_view line) {
-            std::lock_guard lock(early_log.mutex);
-            early_log.lines.emplace_back(line);
-        });
+        early_log.listener =
+            platform::Log::AddListener([&early_log](platform::LogLevel, std::string_view line) {
+                std::lock_guard lock(early_log.mutex);
+                early_log.lines.emplace_back(line);
+            });
 
     // A check of the game's own files leaves the player's data folder alone: without --data-dir
     // it boots on a throwaway folder, removed when it ends, and its log stays on the terminal.
@@ -145,9 +155,11 @@ int RunMain(int argc, char** argv) {
         return 1;
     }
     if (o.check_assets) platform::Log::CloseFile();
+    LinkRemoteSettings();
     platform::EngineOptions engine_options;
     engine_options.headless = o.headless || o.check_assets;
-    engine_options.random_seed = static_cast<uint32_t>(platform::Config::App().GetInt("random.seed", 0));
+    engine_options.random_seed =
+        static_cast<uint32_t>(platform::Config::App().GetInt("random.seed", 0));
     platform::Engine engine(engine_options);
 
     if (o.check_assets) return CheckAssets(engine);
@@ -158,7 +170,11 @@ int RunMain(int argc, char** argv) {
     if (engine_options.headless && !platform::Config::App().Find("audio.device"))
         platform::Config::App().Set("audio.device", "none");
     std::string audio_error;
-    if (!engine.Audio().Open(&audio_error)) platform::Log::Error("audio: " + audio_error);
+    platform::AudioKit::Options audio = platform::AudioKit::OptionsFrom(platform::Config::App());
+    audio.open_device = [](std::string* why) -> std::unique_ptr<platform::AudioBackend> {
+        return platform::SdlAudioBackend::Open(why);
+    };
+    if (!engine.Audio().Open(audio, &audio_error)) platform::Log::Error("audio: " + audio_error);
     if (engine_options.headless) {
         // Headless frames run as fast as they can; paced while the network is awaited, so
         // time-outs and answers come in the order they would for a player.
@@ -174,13 +190,16 @@ int RunMain(int argc, char** argv) {
         if (o.script.empty()) return Usage("--headless needs --script FILE");
         platform::ScriptRunner::Hooks hooks;
         hooks.dialogue = [](platform::Engine& e) { return game::CurrentDialogue(e); };
-        hooks.key = [](platform::Engine& e, const std::string& key) { platform::KeyShortcuts::Press(e, key); };
+        hooks.key = [](platform::Engine& e, const std::string& key) {
+            platform::KeyShortcuts::Press(e, key);
+        };
         hooks.screenshot = [](platform::Engine& e, const std::string& path, int w, int h,
                               std::string& err) {
             return platform::SaveScreenshot(e, path, w, h, err);
         };
         DialoguePrinter printer(std::cout);
-        SceneShots shots(platform::Config::App().Get("script.screenshots", ""), hooks.screenshot, std::cout);
+        SceneShots shots(platform::Config::App().Get("script.screenshots", ""), hooks.screenshot,
+                         std::cout);
         hooks.after_frame = [&](platform::Engine& e) {
             if (o.print_dialogue) printer.AfterFrame(e);
             shots.AfterFrame(e);
@@ -194,15 +213,18 @@ int RunMain(int argc, char** argv) {
         return code;
     }
 
-    std::string first_scene = o.scene.empty() ? platform::Config::App().Get("app.first_scene", "ServerCheck") : o.scene;
+    std::string first_scene =
+        o.scene.empty() ? platform::Config::App().Get("app.first_scene", "ServerCheck") : o.scene;
     const char* display = std::getenv("DISPLAY");
     const char* wayland = std::getenv("WAYLAND_DISPLAY");
     if ((!display || !*display) && (!wayland || !*wayland)) {
-        std::cerr << "escape: no display found (DISPLAY is not set); use --headless --script FILE to play a script\n";
+        std::cerr << "escape: no display found (DISPLAY is not set); use --headless --script FILE "
+                     "to play a script\n";
         return 3;
     }
     if (!engine.LoadSceneNow(first_scene, false)) {
-        std::cerr << "escape: the scene '" << first_scene << "' could not be loaded (see the log above)\n";
+        std::cerr << "escape: the scene '" << first_scene
+                  << "' could not be loaded (see the log above)\n";
         return 1;
     }
     platform::DesktopOptions desktop;

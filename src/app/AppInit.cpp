@@ -1,10 +1,10 @@
 #include "app/AppInit.h"
 
 #include "app/MainController.h"
-#include "platform/DeviceInfo.h"
-#include "platform/Log.h"
-#include "platform/StringUtil.h"
-#include "platform/WebClient.h"
+#include "platform/core/Log.h"
+#include "platform/core/StringUtil.h"
+#include "platform/services/DeviceInfo.h"
+#include "platform/services/WebClient.h"
 #include "storage/Prefs.h"
 
 namespace app {

@@ -7,8 +7,8 @@
 #include <string>
 
 #include "app/InitData.h"
-#include "platform/Reflection.h"
-#include "platform/Routine.h"
+#include "platform/core/Routine.h"
+#include "platform/scene/Reflection.h"
 
 namespace app {
 

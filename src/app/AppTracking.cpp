@@ -1,6 +1,6 @@
 #include "app/AppTracking.h"
 
-#include "platform/Log.h"
+#include "platform/core/Log.h"
 #include "storage/Prefs.h"
 
 namespace app {

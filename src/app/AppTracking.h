@@ -2,7 +2,7 @@
 // request finishes at once, as on Android, and stores the answer 9 under "OPTIN".
 #pragma once
 
-#include "platform/Reflection.h"
+#include "platform/scene/Reflection.h"
 
 namespace app {
 

@@ -1,7 +1,7 @@
 #include "app/Attribution.h"
 
-#include "platform/Config.h"
-#include "platform/Log.h"
+#include "platform/core/Config.h"
+#include "platform/core/Log.h"
 
 namespace app {
 

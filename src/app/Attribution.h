@@ -3,8 +3,8 @@
 // it did (never the key itself); nothing leaves the machine.
 #pragma once
 
-#include "platform/Reflection.h"
-#include "platform/Singleton.h"
+#include "platform/scene/Reflection.h"
+#include "platform/scene/Singleton.h"
 
 namespace app {
 

@@ -2,9 +2,9 @@
 
 #include <filesystem>
 
-#include "platform/Config.h"
-#include "platform/Log.h"
-#include "platform/Paths.h"
+#include "platform/core/Config.h"
+#include "platform/core/Log.h"
+#include "platform/core/Paths.h"
 
 namespace app {
 
@@ -49,7 +49,7 @@ bool Boot(const BootOptions& options, std::string& error, bool quiet_log) {
     using platform::Paths;
     if (quiet_log) platform::Log::SetStderrLevel(platform::LogLevel::Warn);
     Paths::SetDataDir(options.data_dir.empty() ? Paths::DefaultDataDir()
-                                             : std::filesystem::path(options.data_dir));
+                                               : std::filesystem::path(options.data_dir));
     Config& config = Config::App();
     for (const auto& o : options.overrides) config.ApplyOverride(o);
     if (auto assets = config.Find("assets.dir")) Paths::SetAssetsDir(*assets);
@@ -64,10 +64,14 @@ bool Boot(const BootOptions& options, std::string& error, bool quiet_log) {
     }
     // How much of the log reaches stderr (the log file always gets everything).
     if (auto level = config.Find("log.stderr_level")) {
-        if (*level == "debug") platform::Log::SetStderrLevel(platform::LogLevel::Debug);
-        else if (*level == "info") platform::Log::SetStderrLevel(platform::LogLevel::Info);
-        else if (*level == "warn") platform::Log::SetStderrLevel(platform::LogLevel::Warn);
-        else if (*level == "error") platform::Log::SetStderrLevel(platform::LogLevel::Error);
+        if (*level == "debug")
+            platform::Log::SetStderrLevel(platform::LogLevel::Debug);
+        else if (*level == "info")
+            platform::Log::SetStderrLevel(platform::LogLevel::Info);
+        else if (*level == "warn")
+            platform::Log::SetStderrLevel(platform::LogLevel::Warn);
+        else if (*level == "error")
+            platform::Log::SetStderrLevel(platform::LogLevel::Error);
     }
     platform::Log::OpenFile((Paths::DataDir() / "escape.log").string());
     return true;

@@ -8,8 +8,8 @@
 namespace app {
 
 struct BootOptions {
-    std::string data_dir;                 // --data-dir DIR (empty: the default data folder)
-    std::vector<std::string> overrides;   // --set NAME=VALUE, in order
+    std::string data_dir;                // --data-dir DIR (empty: the default data folder)
+    std::vector<std::string> overrides;  // --set NAME=VALUE, in order
 };
 
 // Takes --data-dir and --set out of `args`; the rest is left in `rest` in order. After "--"

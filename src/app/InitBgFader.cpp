@@ -1,8 +1,8 @@
 #include "app/InitBgFader.h"
 
-#include "platform/GameObject.h"
-#include "platform/SpriteRenderer.h"
-#include "platform/UIWidget.h"
+#include "platform/scene/GameObject.h"
+#include "platform/scene/SpriteRenderer.h"
+#include "platform/scene/UIWidget.h"
 
 namespace app {
 

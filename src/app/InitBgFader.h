@@ -3,8 +3,8 @@
 // less it destroys the cover (about 34 frames from opaque).
 #pragma once
 
-#include "platform/Math.h"
-#include "platform/Reflection.h"
+#include "platform/core/Math.h"
+#include "platform/scene/Reflection.h"
 
 namespace app {
 

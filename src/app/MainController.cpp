@@ -1,9 +1,9 @@
 #include "app/MainController.h"
 
 #include "ads/AdSettings.h"
-#include "platform/Config.h"
-#include "platform/Log.h"
-#include "platform/Paths.h"
+#include "platform/core/Config.h"
+#include "platform/core/Log.h"
+#include "platform/core/Paths.h"
 #include "sound/SoundManager.h"
 
 namespace app {

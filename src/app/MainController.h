@@ -7,8 +7,8 @@
 #include <optional>
 #include <string>
 
-#include "platform/Reflection.h"
-#include "platform/Singleton.h"
+#include "platform/scene/Reflection.h"
+#include "platform/scene/Singleton.h"
 
 namespace app {
 

@@ -5,9 +5,9 @@
 #include "game/framework/UI_Fade.h"
 #include "game/framework/UI_Toolbar.h"
 #include "game/framework/UpscreenManager.h"
-#include "platform/AudioKit.h"
-#include "platform/Engine.h"
-#include "platform/Log.h"
+#include "platform/core/Log.h"
+#include "platform/scene/Engine.h"
+#include "platform/services/AudioKit.h"
 
 namespace app {
 

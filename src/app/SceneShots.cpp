@@ -3,8 +3,8 @@
 #include <cstdio>
 #include <ostream>
 
-#include "platform/Engine.h"
-#include "platform/Log.h"
+#include "platform/core/Log.h"
+#include "platform/scene/Engine.h"
 
 namespace app {
 
@@ -43,7 +43,8 @@ void SceneShots::Shoot(platform::Engine& engine) {
     std::snprintf(prefix, sizeof prefix, "%02d-", ++count_);
     std::string path = (folder_ / (prefix + scene_ + ".png")).string();
     std::string error;
-    if (shooter_(engine, path, platform::Engine::SCREEN_WIDTH, platform::Engine::SCREEN_HEIGHT, error))
+    if (shooter_(engine, path, platform::Engine::SCREEN_WIDTH, platform::Engine::SCREEN_HEIGHT,
+                 error))
         out_ << "screenshot: " << path << "\n" << std::flush;
     else
         platform::Log::Warn("screenshot of " + scene_ + " failed: " + error);

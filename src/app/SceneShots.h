@@ -20,9 +20,8 @@ class SceneShots {
 public:
     static constexpr uint64_t SETTLE_FRAMES =
         400;  // about 6.7 s at 60 frames a second: past the start-up cover
-    using Shooter =
-        std::function<bool(platform::Engine&, const std::string& path, int width, int height,
-                           std::string& error)>;
+    using Shooter = std::function<bool(platform::Engine&, const std::string& path, int width,
+                                       int height, std::string& error)>;
 
     SceneShots(std::filesystem::path folder, Shooter shooter, std::ostream& out);
     void AfterFrame(platform::Engine& engine);

@@ -3,10 +3,10 @@
 #include "game/framework/BtnManager.h"
 #include "game/framework/UIManager.h"
 #include "game/framework/UI_Fade.h"
-#include "platform/AudioKit.h"
-#include "platform/BoxCollider2D.h"
-#include "platform/Engine.h"
-#include "platform/StringUtil.h"
+#include "platform/core/StringUtil.h"
+#include "platform/scene/BoxCollider2D.h"
+#include "platform/scene/Engine.h"
+#include "platform/services/AudioKit.h"
 #include "storage/Prefs.h"
 
 namespace app {

@@ -1,9 +1,9 @@
 #include "app/ServerCheck.h"
 
-#include "platform/BusyIndicator.h"
-#include "platform/DeviceInfo.h"
-#include "platform/Engine.h"
-#include "platform/Log.h"
+#include "platform/core/Log.h"
+#include "platform/scene/BusyIndicator.h"
+#include "platform/scene/Engine.h"
+#include "platform/services/DeviceInfo.h"
 #include "storage/Prefs.h"
 
 namespace app {

@@ -5,8 +5,8 @@
 
 #include <string>
 
-#include "platform/Reflection.h"
-#include "platform/Routine.h"
+#include "platform/core/Routine.h"
+#include "platform/scene/Reflection.h"
 
 namespace app {
 

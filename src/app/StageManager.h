@@ -1,8 +1,8 @@
 // A persistent singleton that carries one stage number across scene loads.
 #pragma once
 
-#include "platform/Reflection.h"
-#include "platform/Singleton.h"
+#include "platform/scene/Reflection.h"
+#include "platform/scene/Singleton.h"
 
 namespace app {
 

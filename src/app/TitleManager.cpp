@@ -6,14 +6,14 @@
 #include "game/framework/UIManager.h"
 #include "game/framework/UI_Fade.h"
 #include "net/DeviceInfo.h"
-#include "platform/AudioKit.h"
-#include "platform/BoxCollider2D.h"
-#include "platform/Config.h"
-#include "platform/Engine.h"
-#include "platform/Log.h"
-#include "platform/Tween.h"
-#include "platform/WebClient.h"
-#include "platform/WebView.h"
+#include "platform/core/Config.h"
+#include "platform/core/Log.h"
+#include "platform/scene/BoxCollider2D.h"
+#include "platform/scene/Engine.h"
+#include "platform/scene/Tween.h"
+#include "platform/services/AudioKit.h"
+#include "platform/services/WebClient.h"
+#include "platform/services/WebView.h"
 #include "storage/Prefs.h"
 
 namespace app {
@@ -112,8 +112,9 @@ void TitleManager::BtnPolicy() {
 
 std::string TitleManager::ReportMailto(const std::string& address) {
     // The subject runs straight into the version tag, as the support desk sorts by it.
-    return "mailto:" + address + "?subject=" +
-           platform::WebClient::Escape("脱出ゲーム Quillon：不具合報告") + "verandroid_100";
+    return "mailto:" + address +
+           "?subject=" + platform::WebClient::Escape("脱出ゲーム Quillon：不具合報告") +
+           "verandroid_100";
 }
 
 void TitleManager::BtnReport() {

@@ -1,7 +1,7 @@
 #include "app/VideoController.h"
 
-#include "platform/MoviePlayer.h"
-#include "platform/Engine.h"
+#include "platform/scene/Engine.h"
+#include "platform/services/MoviePlayer.h"
 
 namespace app {
 

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "platform/Reflection.h"
+#include "platform/scene/Reflection.h"
 
 namespace platform {
 class MoviePlayer;

@@ -4,9 +4,9 @@
 #include <memory>
 
 #include "net/Session.h"
-#include "platform/BusyIndicator.h"
-#include "platform/Log.h"
-#include "platform/WebClient.h"
+#include "platform/core/Log.h"
+#include "platform/scene/BusyIndicator.h"
+#include "platform/services/WebClient.h"
 
 namespace net {
 

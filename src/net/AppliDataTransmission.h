@@ -4,9 +4,9 @@
 
 #include <string>
 
-#include "platform/Reflection.h"
-#include "platform/Routine.h"
-#include "platform/Singleton.h"
+#include "platform/core/Routine.h"
+#include "platform/scene/Reflection.h"
+#include "platform/scene/Singleton.h"
 
 namespace net {
 

@@ -10,10 +10,10 @@
 #include <system_error>
 #include <vector>
 
-#include "platform/Log.h"
-#include "platform/Paths.h"
-#include "platform/StringUtil.h"
-#include "platform/WebClient.h"
+#include "platform/core/Log.h"
+#include "platform/core/Paths.h"
+#include "platform/core/StringUtil.h"
+#include "platform/services/WebClient.h"
 
 namespace net {
 

@@ -16,7 +16,7 @@
 #include <string_view>
 #include <utility>
 
-#include "platform/Routine.h"
+#include "platform/core/Routine.h"
 
 namespace net {
 

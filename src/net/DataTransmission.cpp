@@ -5,8 +5,8 @@
 #include "net/NetConfig.h"
 #include "net/RequestWatch.h"
 #include "net/ServerExamination.h"
-#include "platform/BusyIndicator.h"
-#include "platform/Log.h"
+#include "platform/core/Log.h"
+#include "platform/scene/BusyIndicator.h"
 #include "storage/PrefKeys.h"
 #include "storage/Prefs.h"
 

@@ -22,9 +22,9 @@
 
 #include "net/GetData.h"
 #include "net/PostData.h"
-#include "platform/Reflection.h"
-#include "platform/Routine.h"
-#include "platform/WebClient.h"
+#include "platform/core/Routine.h"
+#include "platform/scene/Reflection.h"
+#include "platform/services/WebClient.h"
 
 namespace net {
 

@@ -1,6 +1,6 @@
 #include "net/GetData.h"
 
-#include "platform/WebClient.h"
+#include "platform/services/WebClient.h"
 
 namespace net {
 

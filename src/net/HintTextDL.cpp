@@ -5,11 +5,11 @@
 #include <sstream>
 #include <string_view>
 
-#include "platform/AssetCheck.h"
-#include "platform/Log.h"
-#include "platform/Paths.h"
-#include "platform/StringUtil.h"
-#include "platform/WebClient.h"
+#include "platform/core/Log.h"
+#include "platform/core/Paths.h"
+#include "platform/core/StringUtil.h"
+#include "platform/headless/AssetCheck.h"
+#include "platform/services/WebClient.h"
 
 namespace net {
 

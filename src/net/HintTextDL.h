@@ -18,8 +18,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/Reflection.h"
-#include "platform/Routine.h"
+#include "platform/core/Routine.h"
+#include "platform/scene/Reflection.h"
 
 namespace net {
 

@@ -4,9 +4,9 @@
 #include <random>
 
 #include "net/RequestWatch.h"
-#include "platform/Engine.h"
-#include "platform/Log.h"
-#include "platform/Md5.h"
+#include "platform/core/Log.h"
+#include "platform/core/Md5.h"
+#include "platform/scene/Engine.h"
 #include "storage/Crypt.h"
 #include "storage/PrefKeys.h"
 #include "storage/Prefs.h"

@@ -8,9 +8,9 @@
 #include <sstream>
 #include <string>
 
-#include "platform/Reflection.h"
-#include "platform/Routine.h"
-#include "platform/WebClient.h"
+#include "platform/core/Routine.h"
+#include "platform/scene/Reflection.h"
+#include "platform/services/WebClient.h"
 
 namespace net {
 

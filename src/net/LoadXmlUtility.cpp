@@ -2,7 +2,6 @@
 
 #include <cstdio>
 
-#include "ads/ActData.h"
 #include "net/RequestWatch.h"
 #include "net/ServerExamination.h"
 #include "net/XMLDebug.h"
@@ -121,35 +120,39 @@ void LoadXmlUtility::XMLAnalysis(std::string_view data) {
 }
 
 void LoadXmlUtility::Success(const pugi::xml_document& document) {
-    std::vector<ads::Data>& rows = ads::ActData::Asset().datas;
-    std::vector<std::pair<size_t, std::string>> updates;
-    for (size_t i = 0; i < rows.size(); ++i) {
-        const ads::Data& row = rows[i];
-        if (row.LoadType() == ads::LOAD_TYPE::OFF || row.Key() == "None" ||
-            row.DeviceType() == ads::DEVICE_TYPE::IOS) {
-            continue;
-        }
-        std::string path =
-            (row.DataType() == ads::DATA_TYPE::GAME ? "settings/game/" : "settings/") + row.Key();
-        std::string text, message;
-        switch (XMLExtension::InnerText(document, path, text, message)) {
-            case XMLExtension::Lookup::BadPath:
-                XMLDebug::LogWarning("SetValue Err!!!\n" + message);
-                text.clear();
-                break;
-            case XMLExtension::Lookup::Missing:
-                // A document without one of the rows is not the settings document: keep the
-                // table as it was rather than apply half of it.
-                XMLDebug::LogWarning("LoadXML Err!!!\n" + message);
-                return;
-            case XMLExtension::Lookup::Found:
-                text = XMLExtension::XMLReplace(text);
-                XMLExtension::XMLParamDebug(path, text);
-                break;
-        }
-        if (!text.empty()) updates.emplace_back(i, std::move(text));
+    RemoteSettings settings(document);
+    // A listener may unsubscribe while it runs.
+    auto listeners = on_loaded_;
+    for (auto& [id, listener] : listeners) listener(settings);
+}
+
+int LoadXmlUtility::AddOnLoaded(std::function<void(const RemoteSettings&)> listener) {
+    int id = next_listener_++;
+    on_loaded_.emplace_back(id, std::move(listener));
+    return id;
+}
+
+void LoadXmlUtility::RemoveOnLoaded(int id) {
+    std::erase_if(on_loaded_, [id](const auto& entry) { return entry.first == id; });
+}
+
+RemoteSettings::Lookup RemoteSettings::Read(const std::string& path, std::string& text) const {
+    std::string message;
+    switch (XMLExtension::InnerText(document_, path, text, message)) {
+        case XMLExtension::Lookup::BadPath:
+            XMLDebug::LogWarning("SetValue Err!!!\n" + message);
+            text.clear();
+            return Lookup::Unreadable;
+        case XMLExtension::Lookup::Missing:
+            XMLDebug::LogWarning("LoadXML Err!!!\n" + message);
+            text.clear();
+            return Lookup::Missing;
+        case XMLExtension::Lookup::Found:
+            break;
     }
-    for (auto& [i, value] : updates) rows[i].SetValue(std::move(value));
+    text = XMLExtension::XMLReplace(text);
+    XMLExtension::XMLParamDebug(path, text);
+    return Lookup::Found;
 }
 
 }  // namespace net

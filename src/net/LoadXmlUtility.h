@@ -1,5 +1,7 @@
-// The remote settings: a settings XML on the maker's escape-game server refreshes the ad
-// settings table (ads::ActData) in memory.
+// The remote settings: a settings XML on the maker's escape-game server, whose values refresh
+// the ad settings table in memory. This layer only fetches and reads the document; whoever owns
+// the table subscribes with AddOnLoaded and reads its rows through RemoteSettings::Read (the app
+// links the ad layer's table to it).
 //
 // The document's root is "settings"; a row of kind APPLI is the element settings/KEY, a row of
 // kind GAME the element settings/game/KEY, and the element text (white space removed) is the
@@ -23,10 +25,26 @@
 #include <utility>
 #include <vector>
 
-#include "platform/Routine.h"
-#include "platform/WebClient.h"
+#include "platform/core/Routine.h"
+#include "platform/services/WebClient.h"
 
 namespace net {
+
+// A settings document that has been read, handed to the listeners of LoadXmlUtility.
+class RemoteSettings {
+public:
+    enum class Lookup {
+        Found,       // `text` holds the element's text with its white space removed
+        Missing,     // no element at the path: this is not the settings document
+        Unreadable,  // the path cannot be read as XML (logged); use no value
+    };
+    explicit RemoteSettings(const pugi::xml_document& document) : document_(document) {}
+    // The value at `path` ("settings/KEY", "settings/game/KEY"), logged through XMLDebug.
+    Lookup Read(const std::string& path, std::string& text) const;
+
+private:
+    const pugi::xml_document& document_;
+};
 
 class LoadXmlUtility {
 public:
@@ -43,13 +61,16 @@ public:
     // Called when a download runs out of time; answers an id for RemoveOnLoadTimeout.
     static int AddOnLoadTimeout(std::function<void()> listener);
     static void RemoveOnLoadTimeout(int id);
+    // Called with every well-formed document read; answers an id for RemoveOnLoaded.
+    static int AddOnLoaded(std::function<void(const RemoteSettings&)> listener);
+    static void RemoveOnLoaded(int id);
 
     // A download without the freshness check.
     static platform::Routine ILoad();
     static platform::Routine ILoad(bool ischeck);
     // Parses `data`; a document that is not well-formed is logged and changes nothing.
     static void XMLAnalysis(std::string_view data);
-    // Applies the document to the settings table (see above).
+    // Hands the document to the listeners (the settings table applies it; see above).
     static void Success(const pugi::xml_document& document);
     static void Faild(std::string_view err);
     static platform::Routine ResponceCheckForTimeOutWWW(std::shared_ptr<platform::WebRequest> www,
@@ -68,6 +89,8 @@ public:
 private:
     static void InvokeOnLoadTimeout();
     static inline std::vector<std::pair<int, std::function<void()>>> on_load_timeout_;
+    static inline std::vector<std::pair<int, std::function<void(const RemoteSettings&)>>>
+        on_loaded_;
     static inline int next_listener_ = 1;
 };
 

@@ -1,7 +1,7 @@
 #include "net/NetConfig.h"
 
-#include "platform/Config.h"
-#include "platform/StringUtil.h"
+#include "platform/core/Config.h"
+#include "platform/core/StringUtil.h"
 
 namespace net {
 

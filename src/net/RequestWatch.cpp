@@ -1,6 +1,6 @@
 #include "net/RequestWatch.h"
 
-#include "platform/Engine.h"
+#include "platform/scene/Engine.h"
 
 namespace net {
 

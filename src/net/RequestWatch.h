@@ -7,8 +7,8 @@
 #include <functional>
 #include <memory>
 
-#include "platform/Routine.h"
-#include "platform/WebClient.h"
+#include "platform/core/Routine.h"
+#include "platform/services/WebClient.h"
 
 namespace net {
 

@@ -4,8 +4,8 @@
 
 #include "net/NetConfig.h"
 #include "net/RequestWatch.h"
-#include "platform/Engine.h"
-#include "platform/Log.h"
+#include "platform/core/Log.h"
+#include "platform/scene/Engine.h"
 
 namespace net {
 

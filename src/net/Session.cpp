@@ -2,7 +2,7 @@
 
 #include <charconv>
 
-#include "platform/Log.h"
+#include "platform/core/Log.h"
 
 namespace net {
 

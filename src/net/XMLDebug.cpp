@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "platform/Component.h"
-#include "platform/Log.h"
+#include "platform/core/Log.h"
+#include "platform/scene/Component.h"
 
 namespace net {
 

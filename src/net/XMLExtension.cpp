@@ -4,7 +4,7 @@
 
 #include "net/XMLDebug.h"
 #include "net/XmlException.h"
-#include "platform/StringUtil.h"
+#include "platform/core/StringUtil.h"
 
 namespace net {
 

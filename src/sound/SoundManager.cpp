@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
-#include "platform/AudioKit.h"
-#include "platform/Engine.h"
-#include "platform/Log.h"
+#include "platform/core/Log.h"
+#include "platform/scene/Engine.h"
+#include "platform/services/AudioKit.h"
 #include "sound/VolumePreset.h"
 
 namespace sound {

@@ -41,10 +41,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/AudioChannel.h"
-#include "platform/Reflection.h"
-#include "platform/Routine.h"
-#include "platform/Singleton.h"
+#include "platform/core/Routine.h"
+#include "platform/scene/Reflection.h"
+#include "platform/scene/Singleton.h"
+#include "platform/services/AudioChannel.h"
 #include "sound/SoundVolume.h"
 
 namespace sound {

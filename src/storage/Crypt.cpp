@@ -6,7 +6,7 @@
 #include <span>
 #include <vector>
 
-#include "platform/Config.h"
+#include "platform/core/Config.h"
 #include "storage/Base64.h"
 #include "storage/Rijndael.h"
 

@@ -12,7 +12,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/Settings.h"
+#include "platform/core/Settings.h"
 #include "storage/PrefKeys.h"
 
 namespace storage {

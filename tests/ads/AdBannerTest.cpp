@@ -7,8 +7,8 @@
 #include "ads/AdsFixture.h"
 #include "ads/Analytics.h"
 #include "ads/VideoAds.h"
-#include "platform/UILabel.h"
-#include "platform/UISprite.h"
+#include "platform/scene/UILabel.h"
+#include "platform/scene/UISprite.h"
 
 using namespace ads;
 using ads_test::AdsFixture;

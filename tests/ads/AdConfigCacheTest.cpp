@@ -5,10 +5,10 @@
 
 #include <set>
 
-#include "ads/ServerFixture.h"
 #include "ads/AdDataUtility.h"
 #include "ads/BannerTagData.h"
 #include "ads/JsonCheck.h"
+#include "ads/ServerFixture.h"
 #include "ads/WebViewData.h"
 #include "storage/PrefKeys.h"
 #include "storage/Prefs.h"
@@ -33,7 +33,6 @@ std::string Served(const std::string& name) {
 
 class AdConfigCacheTest : public SuiteServerFixture<false> {
 protected:
-
     void SetUp() override {
         SuiteServerFixture::SetUp();
         if (HasFatalFailure()) return;
@@ -59,7 +58,6 @@ protected:
     void ServerVersion(int v) {
         ASSERT_TRUE(server_->SetContent("adcheck.txt", std::to_string(v)));
     }
-
 };
 
 TEST_F(AdConfigCacheTest, FirstRunCopiesThePackedFilesAndNeedsNoDownloadAtVersionZero) {
@@ -112,7 +110,8 @@ TEST_F(AdConfigCacheTest, CopyChangedOutsideIsReplacedByThePackedOne) {
     NewRun();
     Refresh();
     EXPECT_EQ(ReadWholeFile(Copy("webviewdata")), Packed("webviewdata"));
-    EXPECT_EQ(ReadWholeFile(Copy("bannertagdata")), Served("bannertagdata")) << "untouched copy kept";
+    EXPECT_EQ(ReadWholeFile(Copy("bannertagdata")), Served("bannertagdata"))
+        << "untouched copy kept";
     EXPECT_EQ(Downloads(), 2u) << "a replaced copy alone does not force a download";
 
     // A missing copy does: it resets the stored version, so the server's version is new again.

@@ -2,15 +2,15 @@
 // guard, the switchable ad log) and the ad data test screen run against the development server.
 #include <gtest/gtest.h>
 
-#include "ads/ServerFixture.h"
 #include "ads/AdDataUtility.h"
 #include "ads/AdDebug.h"
 #include "ads/AdException.h"
 #include "ads/AdExtensions.h"
-#include "ads/AdTest.h"
 #include "ads/JsonCheck.h"
-#include "platform/Log.h"
-#include "platform/UILabel.h"
+#include "ads/ServerFixture.h"
+#include "app/AdTest.h"
+#include "platform/core/Log.h"
+#include "platform/scene/UILabel.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 
 #include "ads/ActData.h"
 #include "ads/AdUtility.h"
-#include "platform/Config.h"
-#include "platform/Paths.h"
+#include "platform/core/Config.h"
+#include "platform/core/Paths.h"
 #include "support/TempDir.h"
 
 namespace {

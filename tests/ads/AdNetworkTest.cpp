@@ -4,8 +4,8 @@
 #include <thread>
 
 #include "ads/AdsFixture.h"
-#include "platform/Config.h"
-#include "platform/UILabel.h"
+#include "platform/core/Config.h"
+#include "platform/scene/UILabel.h"
 
 using ads_test::AdsFixture;
 using platform::AdFormat;

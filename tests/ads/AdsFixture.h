@@ -11,9 +11,9 @@
 #include <vector>
 
 #include "ads/AdSettings.h"
-#include "platform/AdNetwork.h"
-#include "platform/Config.h"
-#include "platform/Log.h"
+#include "platform/core/Config.h"
+#include "platform/core/Log.h"
+#include "platform/services/AdNetwork.h"
 #include "support/EngineFixture.h"
 
 namespace ads_test {

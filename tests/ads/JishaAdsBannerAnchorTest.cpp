@@ -2,8 +2,8 @@
 // kept on that screen line in world or UI space.
 #include <gtest/gtest.h>
 
-#include "ads/ServerFixture.h"
 #include "ads/BannerAnchor.h"
+#include "ads/ServerFixture.h"
 #include "storage/PrefKeys.h"
 #include "storage/Prefs.h"
 

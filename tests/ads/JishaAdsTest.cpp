@@ -3,12 +3,12 @@
 // works only after its delay.
 #include <gtest/gtest.h>
 
-#include "ads/ServerFixture.h"
 #include "ads/JishaAds.h"
 #include "ads/JishaAdsView.h"
-#include "platform/Log.h"
-#include "platform/UIButton.h"
-#include "platform/WebView.h"
+#include "ads/ServerFixture.h"
+#include "platform/core/Log.h"
+#include "platform/scene/UIButton.h"
+#include "platform/services/WebView.h"
 
 namespace {
 

@@ -12,10 +12,10 @@
 #include <string>
 #include <thread>
 
-#include "platform/Config.h"
-#include "platform/Paths.h"
-#include "platform/Settings.h"
-#include "platform/WebClient.h"
+#include "platform/core/Config.h"
+#include "platform/core/Paths.h"
+#include "platform/core/Settings.h"
+#include "platform/services/WebClient.h"
 #include "support/DevServer.h"
 #include "support/EngineFixture.h"
 #include "support/TempDir.h"

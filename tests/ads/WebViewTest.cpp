@@ -2,15 +2,15 @@
 // the page title, the panel's visibility, and opening addresses in the browser without a shell.
 #include <gtest/gtest.h>
 
-#include "ads/ServerFixture.h"
-#include "support/RecordingProgram.h"
 #include "ads/MyWebview.h"
-#include "platform/StringUtil.h"
-#include "platform/UIButton.h"
-#include "platform/UILabel.h"
-#include "platform/UIPanel.h"
-#include "platform/UISprite.h"
-#include "platform/WebView.h"
+#include "ads/ServerFixture.h"
+#include "platform/core/StringUtil.h"
+#include "platform/scene/UIButton.h"
+#include "platform/scene/UILabel.h"
+#include "platform/scene/UIPanel.h"
+#include "platform/scene/UISprite.h"
+#include "platform/services/WebView.h"
+#include "support/RecordingProgram.h"
 
 namespace {
 
@@ -163,7 +163,6 @@ TEST_F(WebViewTest, DestroyingTheViewRemovesThePanel) {
     EXPECT_EQ(events, (std::vector<std::string>{"started " + Page()}));
     ASSERT_TRUE(server_->Reset());
 }
-
 
 TEST_F(WebViewTest, BrowserGetsTheAddressAsItsOnlyArgumentNeverThroughAShell) {
     testing_support::RecordingProgram browser;

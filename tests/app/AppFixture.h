@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "ads/ServerFixture.h"
-#include "platform/AudioKit.h"
-#include "platform/Log.h"
-#include "platform/Settings.h"
+#include "platform/core/Log.h"
+#include "platform/core/Settings.h"
+#include "platform/services/AudioKit.h"
 
 namespace app_test {
 

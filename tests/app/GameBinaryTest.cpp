@@ -4,7 +4,6 @@
 
 #include "support/BinaryRun.h"
 
-
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -26,7 +25,8 @@ Result RunGame(const std::string& args) {
 class GameBinary : public ::testing::Test {
 protected:
     void SetUp() override {
-        dir_ = std::filesystem::temp_directory_path() / ("escape-binary-" + std::to_string(::getpid()));
+        dir_ = std::filesystem::temp_directory_path() /
+               ("escape-binary-" + std::to_string(::getpid()));
         std::filesystem::create_directories(dir_);
     }
     void TearDown() override { std::filesystem::remove_all(dir_); }
@@ -36,8 +36,9 @@ protected:
         return path.string();
     }
     std::string Headless(const std::string& script_text) {
-        return "--headless --data-dir " + (dir_ / "data").string() + " --set assets.dir=" + ESCAPE_SOURCE_DIR +
-               "/tests/fixtures/assets --script " + Script(script_text);
+        return "--headless --data-dir " + (dir_ / "data").string() +
+               " --set assets.dir=" + ESCAPE_SOURCE_DIR + "/tests/fixtures/assets --script " +
+               Script(script_text);
     }
     std::filesystem::path dir_;
 };
@@ -45,11 +46,13 @@ protected:
 }  // namespace
 
 TEST_F(GameBinary, AScriptThatPassesExitsZeroAndAFailureExitsOneWithItsLine) {
-    auto ok = RunGame(Headless("scene Plain\nexpect active Title true\nexpect active Hidden false\ntap Door\nrun 0.2\n"));
+    auto ok = RunGame(Headless(
+        "scene Plain\nexpect active Title true\nexpect active Hidden false\ntap Door\nrun 0.2\n"));
     EXPECT_EQ(ok.code, 0) << ok.output;
     auto bad = RunGame(Headless("scene Plain\n\nexpect active Hidden true\n"));
     EXPECT_EQ(bad.code, 1);
-    EXPECT_NE(bad.output.find("script.play:3: expect active Hidden true"), std::string::npos) << bad.output;
+    EXPECT_NE(bad.output.find("script.play:3: expect active Hidden true"), std::string::npos)
+        << bad.output;
 }
 
 TEST_F(GameBinary, StoredSettingsOfARunStayInItsDataFolder) {
@@ -59,19 +62,21 @@ TEST_F(GameBinary, StoredSettingsOfARunStayInItsDataFolder) {
 }
 
 TEST_F(GameBinary, CheckAssetsNamesEveryProblemAndFails) {
-    auto broken = RunGame("--data-dir " + (dir_ / "data").string() + " --set assets.dir=" + ESCAPE_SOURCE_DIR +
-                      "/tests/fixtures/broken --check-assets");
+    auto broken = RunGame("--data-dir " + (dir_ / "data").string() + " --set assets.dir=" +
+                          ESCAPE_SOURCE_DIR + "/tests/fixtures/broken --check-assets");
     EXPECT_EQ(broken.code, 1);
-    for (const char* part : {"Bad.scene:2: node 'Root' field 'UILabel.text': expected a quoted text, got 12",
-                             "Bad.scene:3: node 'Root': unknown component type 'NoSuchThing'",
-                             "Bad.scene:4: included file 'fragments/missing.frag' does not exist"})
+    for (const char* part :
+         {"Bad.scene:2: node 'Root' field 'UILabel.text': expected a quoted text, got 12",
+          "Bad.scene:3: node 'Root': unknown component type 'NoSuchThing'",
+          "Bad.scene:4: included file 'fragments/missing.frag' does not exist"})
         EXPECT_NE(broken.output.find(part), std::string::npos) << part << "\n" << broken.output;
     EXPECT_EQ(broken.output.find("Fine.scene"), std::string::npos) << broken.output;
 
-    auto fixtures = RunGame("--data-dir " + (dir_ / "data").string() + " --set assets.dir=" + ESCAPE_SOURCE_DIR +
-                        "/tests/fixtures/assets --check-assets");
+    auto fixtures = RunGame("--data-dir " + (dir_ / "data").string() + " --set assets.dir=" +
+                            ESCAPE_SOURCE_DIR + "/tests/fixtures/assets --check-assets");
     // The runner fixture uses a component that only the unit tests register.
-    EXPECT_NE(fixtures.output.find("unknown component type 'ClickProbe'"), std::string::npos) << fixtures.output;
+    EXPECT_NE(fixtures.output.find("unknown component type 'ClickProbe'"), std::string::npos)
+        << fixtures.output;
 }
 
 // A check of the shipped files, run as a tester would (no --data-dir), creates no player's data

@@ -5,16 +5,16 @@
 #include <gtest/gtest.h>
 
 #include "app/AppFixture.h"
-#include "platform/MoviePlayer.h"
 #include "app/OpeningManager.h"
 #include "app/SelectManager.h"
 #include "app/TitleManager.h"
 #include "app/VideoController.h"
 #include "game/framework/DialogueProbe.h"
-#include "platform/BoxCollider2D.h"
-#include "platform/BusyIndicator.h"
-#include "platform/Paths.h"
-#include "platform/UISprite.h"
+#include "platform/core/Paths.h"
+#include "platform/scene/BoxCollider2D.h"
+#include "platform/scene/BusyIndicator.h"
+#include "platform/scene/UISprite.h"
+#include "platform/services/MoviePlayer.h"
 #include "storage/Prefs.h"
 #include "support/RecordingProgram.h"
 

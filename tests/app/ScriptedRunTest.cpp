@@ -8,8 +8,8 @@
 #include <unistd.h>
 
 #include <cstdio>
-#include <fstream>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -100,14 +100,16 @@ TEST_F(ScriptedRun, TheStartUpGiveUpKeepsToRealTimeWhileTheServerIsAwaited) {
         ASSERT_TRUE(server.SetFault("init", "slow", "&value=" + std::to_string(c.answer_ms)));
         const fs::path data = dir_ / ("data-" + std::to_string(c.answer_ms));
         auto run = testing_support::RunBinaryLine(
-            "escape", "--headless --data-dir " + data.string() + " --set server.primary_root=" +
-                          server.HttpRoot() + " --set DOMAIN=127.0.0.1:" +
-                          std::to_string(server.HttpsPort()) + " --set tls.ca_file=" +
-                          server.CaFile().string() + " --script " + script.string());
+            "escape", "--headless --data-dir " + data.string() +
+                          " --set server.primary_root=" + server.HttpRoot() +
+                          " --set DOMAIN=127.0.0.1:" + std::to_string(server.HttpsPort()) +
+                          " --set tls.ca_file=" + server.CaFile().string() + " --script " +
+                          script.string());
         const std::string all = run.out + run.err;
         ASSERT_EQ(run.exit_code, 0) << all;
         EXPECT_EQ(all.find("no answer from the app server") != std::string::npos, c.gives_up)
-            << c.answer_ms << " ms\n" << all;
+            << c.answer_ms << " ms\n"
+            << all;
         EXPECT_EQ(server.Requests("init").size(), 1u) << all;
         ASSERT_TRUE(server.Reset());
     }

@@ -13,9 +13,9 @@
 #include "app/MainController.h"
 #include "app/StageManager.h"
 #include "app/TitleManager.h"
-#include "platform/BusyIndicator.h"
-#include "platform/UISprite.h"
 #include "game/framework/GameManager.h"
+#include "platform/scene/BusyIndicator.h"
+#include "platform/scene/UISprite.h"
 #include "storage/Prefs.h"
 
 namespace {

@@ -103,12 +103,18 @@ TEST(WindowRunTest, AClickThroughTheLetterboxChangesSceneAndTheCloseButtonEndsTh
 
     // Debug lines on stderr, unbuffered, tell the test of each scene load as it happens.
     std::vector<std::string> args = {game.string(),
-                                     "--data-dir", data.string(),
-                                     "--set", std::string("assets.dir=") + ESCAPE_SOURCE_DIR + "/assets",
-                                     "--set", "audio.device=none",
-                                     "--set", "log.stderr_level=debug",
-                                     "--window", "600x800",
-                                     "--scene", "Select"};
+                                     "--data-dir",
+                                     data.string(),
+                                     "--set",
+                                     std::string("assets.dir=") + ESCAPE_SOURCE_DIR + "/assets",
+                                     "--set",
+                                     "audio.device=none",
+                                     "--set",
+                                     "log.stderr_level=debug",
+                                     "--window",
+                                     "600x800",
+                                     "--scene",
+                                     "Select"};
     x.RunChild([&]() -> int {
         int out = ::open(output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         if (out < 0 || ::dup2(out, 1) < 0 || ::dup2(out, 2) < 0) return 126;
@@ -116,7 +122,8 @@ TEST(WindowRunTest, AClickThroughTheLetterboxChangesSceneAndTheCloseButtonEndsTh
         // to the exit, as in any SDL program that opens a window; the leak check of the game's
         // own code is the headless runs' business.
         const char* asan = std::getenv("ASAN_OPTIONS");
-        std::string options = std::string(asan && *asan ? std::string(asan) + ":" : "") + "detect_leaks=0";
+        std::string options =
+            std::string(asan && *asan ? std::string(asan) + ":" : "") + "detect_leaks=0";
         ::setenv("ASAN_OPTIONS", options.c_str(), 1);
         std::vector<char*> argv;
         for (auto& a : args) argv.push_back(a.data());
@@ -130,22 +137,28 @@ TEST(WindowRunTest, AClickThroughTheLetterboxChangesSceneAndTheCloseButtonEndsTh
     // The game's window, 600x800 as asked. SDL may make its window again for the renderer it
     // picks, so the search starts once the game has said which renderer it has, and goes on
     // until a window of the game has the size.
-    ASSERT_TRUE(WaitFor(x, [&] { return said().find("desktop: renderer") != std::string::npos; }, 30))
-        << "the game made no renderer\n" << said() << ReadWholeFile(xlog);
+    ASSERT_TRUE(WaitFor(
+        x, [&] { return said().find("desktop: renderer") != std::string::npos; }, 30))
+        << "the game made no renderer\n"
+        << said() << ReadWholeFile(xlog);
     std::string window, seen_geometry;
-    ASSERT_TRUE(WaitFor(x, [&] {
-        std::istringstream found(x.Tool("xdotool search --onlyvisible --pid " + pid));
-        for (std::string id; std::getline(found, id);) {
-            if (id.empty()) continue;
-            seen_geometry = x.Tool("xdotool getwindowgeometry " + id);
-            if (seen_geometry.find("Geometry: 600x800") != std::string::npos) {
-                window = id;
-                return true;
+    ASSERT_TRUE(WaitFor(
+        x,
+        [&] {
+            std::istringstream found(x.Tool("xdotool search --onlyvisible --pid " + pid));
+            for (std::string id; std::getline(found, id);) {
+                if (id.empty()) continue;
+                seen_geometry = x.Tool("xdotool getwindowgeometry " + id);
+                if (seen_geometry.find("Geometry: 600x800") != std::string::npos) {
+                    window = id;
+                    return true;
+                }
             }
-        }
-        return false;
-    }, 30)) << "no 600x800 window appeared; last seen: " << seen_geometry << "\n"
-            << said() << ReadWholeFile(xlog);
+            return false;
+        },
+        30))
+        << "no 600x800 window appeared; last seen: " << seen_geometry << "\n"
+        << said() << ReadWholeFile(xlog);
 
     // The 600x800 window shows the 1080x1920 screen whole at 800/1920, 450 wide from x = 75.
     // The select's home button, at (0, -780) from the screen's centre, y up, is reference point
@@ -158,7 +171,8 @@ TEST(WindowRunTest, AClickThroughTheLetterboxChangesSceneAndTheCloseButtonEndsTh
     for (int attempt = 0; attempt < 15 && !title && x.ChildRunning(); ++attempt) {
         x.Tool("xdotool mousemove --window " + window + " " + std::to_string(bx) + " " +
                std::to_string(by) + " click 1");
-        title = WaitFor(x, [&] { return Count(said(), "scene loaded: Title") > 0; }, 2);
+        title = WaitFor(
+            x, [&] { return Count(said(), "scene loaded: Title") > 0; }, 2);
     }
     ASSERT_TRUE(title) << "the home button did not take the game to the title\n" << said();
     // Once its fade is over the title records that it showed; the store is read as a tester
@@ -169,13 +183,17 @@ TEST(WindowRunTest, AClickThroughTheLetterboxChangesSceneAndTheCloseButtonEndsTh
             "escape-tool", {"--data-dir", data.string(), "settings", "get", "title_events"},
             temp.path / ("tool" + std::to_string(reads++)));
     };
-    ASSERT_TRUE(WaitFor(x, [&] { return stored().out == "title\n"; }, 15))
-        << "the title did not show\n" << said();
+    ASSERT_TRUE(WaitFor(
+        x, [&] { return stored().out == "title\n"; }, 15))
+        << "the title did not show\n"
+        << said();
 
     // The close button: the game ends by itself, cleanly, in a few seconds.
     ASSERT_TRUE(RequestClose(x.Display(), std::stoul(window), error)) << error;
-    ASSERT_TRUE(WaitFor(x, [&] { return !x.ChildRunning(); }, 10))
-        << "the game did not end on the close request\n" << said();
+    ASSERT_TRUE(WaitFor(
+        x, [&] { return !x.ChildRunning(); }, 10))
+        << "the game did not end on the close request\n"
+        << said();
     EXPECT_EQ(x.StopChild(), 0) << said();
 
     // Its log file is complete, and the store still holds what the title saved.

@@ -8,10 +8,10 @@
 #include "game/framework/UIManager.h"
 #include "game/framework/UI_Fade.h"
 #include "game/framework/UI_Toolbar.h"
-#include "platform/AudioKit.h"
-#include "platform/Paths.h"
-#include "platform/Settings.h"
-#include "platform/WebClient.h"
+#include "platform/core/Paths.h"
+#include "platform/core/Settings.h"
+#include "platform/services/AudioKit.h"
+#include "platform/services/WebClient.h"
 
 namespace framework_test {
 

@@ -13,7 +13,7 @@
 
 #include "ads/AdsFixture.h"
 #include "game/framework/GameManager.h"
-#include "platform/Routine.h"
+#include "platform/core/Routine.h"
 
 namespace framework_test {
 

@@ -15,10 +15,10 @@
 #include "game/framework/UI_Toolbar.h"
 #include "game/framework/UpscreenManager.h"
 #include "game/stages/Manager00.h"
-#include "platform/AdNetwork.h"
-#include "platform/AudioKit.h"
-#include "platform/BoxCollider2D.h"
-#include "platform/UISprite.h"
+#include "platform/scene/BoxCollider2D.h"
+#include "platform/scene/UISprite.h"
+#include "platform/services/AdNetwork.h"
+#include "platform/services/AudioKit.h"
 #include "storage/Prefs.h"
 
 using framework_test::FrameworkFixture;

@@ -13,10 +13,10 @@
 #include "game/framework/UI_Text.h"
 #include "game/framework/UI_Toolbar.h"
 #include "game/framework/UpscreenManager.h"
-#include "platform/AudioKit.h"
-#include "platform/BoxCollider2D.h"
-#include "platform/Engine.h"
-#include "platform/UISprite.h"
+#include "platform/scene/BoxCollider2D.h"
+#include "platform/scene/Engine.h"
+#include "platform/scene/UISprite.h"
+#include "platform/services/AudioKit.h"
 
 using framework_test::FrameworkFixture;
 using game::GameManager;

@@ -7,8 +7,8 @@
 #include "game/framework/UpscreenManager.h"
 #include "game/stages/DialPad.h"
 #include "game/stages/PadRoutines.h"
-#include "platform/BoxCollider.h"
-#include "platform/SpriteRenderer.h"
+#include "platform/scene/BoxCollider.h"
+#include "platform/scene/SpriteRenderer.h"
 
 using framework_test::FrameworkFixture;
 using game::PadRoutines;

@@ -2,9 +2,9 @@
 
 #include "game/stages/DialPad.h"
 #include "game/stages/KeyPad.h"
-#include "platform/BoxCollider.h"
-#include "platform/Reflection.h"
-#include "platform/SpriteRenderer.h"
+#include "platform/scene/BoxCollider.h"
+#include "platform/scene/Reflection.h"
+#include "platform/scene/SpriteRenderer.h"
 #include "support/EngineFixture.h"
 
 using namespace platform;
@@ -21,7 +21,9 @@ public:
     void Clear() { ++clears; }
     void Faild() { ++faults; }
 };
-ESCAPE_REGISTER_COMPONENT(PadWatch, Component) { type.Method("Clear", &PadWatch::Clear).Method("Faild", &PadWatch::Faild); }
+ESCAPE_REGISTER_COMPONENT(PadWatch, Component) {
+    type.Method("Clear", &PadWatch::Clear).Method("Faild", &PadWatch::Faild);
+}
 
 }  // namespace
 
@@ -43,14 +45,21 @@ TEST_F(PadTest, DialPadEntriesAgainstOneAnswer) {
         {"wrong combination", false, {0, 100}, 0, 1, "100"},
         {"dial wraps from the last state to 0", false, {1, 1, 1, 1, 1, 100}, 0, 1, "010"},
         {"reset returns every dial to 0", false, {0, 1, 101}, 0, 0, "000"},
-        {"autocheck reports every wrong tap and the right one once", true, {0, 2, 2, 2}, 1, 3, "103"},
+        {"autocheck reports every wrong tap and the right one once",
+         true,
+         {0, 2, 2, 2},
+         1,
+         3,
+         "103"},
         {"a solved pad ignores later checks", false, {0, 2, 2, 2, 100, 100, 0, 100}, 1, 0, "203"},
     };
     for (const auto& tc : cases) {
         Load(std::string(R"SCN(
 node Watch { PadWatch }
 node Pad { St01_Input mode=Sprite input_objs=[@Pad/A, @Pad/B, @Pad/C] answer_text="103" input_max=4
-           autocheck=)SCN") + (tc.autocheck ? "true" : "false") + R"SCN( clear="PadWatch.Clear" faild="PadWatch.Faild"
+           autocheck=)SCN") +
+             (tc.autocheck ? "true" : "false") +
+             R"SCN( clear="PadWatch.Clear" faild="PadWatch.Faild"
     node A { SpriteRenderer sprite="d0"  BoxCollider  SpriteController sprite=@. sprites=["d0", "d1", "d2", "d3"] }
     node B { SpriteRenderer sprite="d0"  BoxCollider  SpriteController sprite=@. sprites=["d0", "d1", "d2", "d3"] }
     node C { SpriteRenderer sprite="d0"  BoxCollider  SpriteController sprite=@. sprites=["d0", "d1", "d2", "d3"] }
@@ -62,7 +71,9 @@ node Pad { St01_Input mode=Sprite input_objs=[@Pad/A, @Pad/B, @Pad/C] answer_tex
         EXPECT_EQ(watch()->clears, tc.clears) << tc.name;
         EXPECT_EQ(watch()->faults, tc.faults) << tc.name;
         EXPECT_EQ(pad->EntryText(), tc.entry) << tc.name;
-        EXPECT_EQ(Obj("B")->GetComponent<SpriteRenderer>()->sprite, "d" + std::string(1, tc.entry[1])) << tc.name;
+        EXPECT_EQ(Obj("B")->GetComponent<SpriteRenderer>()->sprite,
+                  "d" + std::string(1, tc.entry[1]))
+            << tc.name;
         EXPECT_EQ(Obj("A")->GetComponent<BoxCollider>()->enabled, tc.clears == 0) << tc.name;
     }
 }
@@ -102,7 +113,13 @@ TEST_F(PadTest, KeyPadEntries) {
         {"right code checked by key", false, {4, 7, 1, 100}, 1, 0, "471", 3},
         {"digits past the maximum are ignored", false, {1, 2, 3, 4, 5}, 0, 0, "123", 3},
         {"a wrong code stays shown without autocheck", false, {1, 2, 3, 100}, 0, 1, "123", 3},
-        {"autocheck checks on the last digit and clears a wrong code", true, {1, 2, 3}, 0, 1, "", 0},
+        {"autocheck checks on the last digit and clears a wrong code",
+         true,
+         {1, 2, 3},
+         0,
+         1,
+         "",
+         0},
         {"autocheck accepts the right code and keeps it", true, {4, 7, 1}, 1, 0, "471", 3},
         {"reset empties entry and display", false, {4, 7, 101}, 0, 0, "", 0},
     };
@@ -110,7 +127,8 @@ TEST_F(PadTest, KeyPadEntries) {
         Load(std::string(R"SCN(
 node Watch { PadWatch }
 node Pad { St02_Input display_num=[@Pad/S0, @Pad/S1, @Pad/S2] answer_text="471" input_max=3 autocheck=)SCN") +
-             (tc.autocheck ? "true" : "false") + R"SCN( clear="PadWatch.Clear" faild="PadWatch.Faild"
+             (tc.autocheck ? "true" : "false") +
+             R"SCN( clear="PadWatch.Clear" faild="PadWatch.Faild"
     node S0 { SpriteRenderer enabled=false }
     node S1 { SpriteRenderer enabled=false }
     node S2 { SpriteRenderer enabled=false }
@@ -122,7 +140,8 @@ node Pad { St02_Input display_num=[@Pad/S0, @Pad/S1, @Pad/S2] answer_text="471" 
         EXPECT_EQ(watch()->faults, tc.faults) << tc.name;
         EXPECT_EQ(pad->input_text, tc.entry) << tc.name;
         int shown = 0;
-        for (const char* s : {"S0", "S1", "S2"}) shown += Obj(s)->GetComponent<SpriteRenderer>()->enabled ? 1 : 0;
+        for (const char* s : {"S0", "S1", "S2"})
+            shown += Obj(s)->GetComponent<SpriteRenderer>()->enabled ? 1 : 0;
         EXPECT_EQ(shown, tc.slots_shown) << tc.name;
     }
 }

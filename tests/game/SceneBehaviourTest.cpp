@@ -7,10 +7,10 @@
 #include "game/framework/TapEventTrigger.h"
 #include "game/framework/UI_Fade.h"
 #include "game/framework/UI_SpriteController.h"
-#include "platform/BoxCollider2D.h"
-#include "platform/Log.h"
-#include "platform/Singleton.h"
-#include "platform/UISprite.h"
+#include "platform/core/Log.h"
+#include "platform/scene/BoxCollider2D.h"
+#include "platform/scene/Singleton.h"
+#include "platform/scene/UISprite.h"
 #include "support/EngineFixture.h"
 
 using namespace platform;
@@ -26,7 +26,9 @@ public:
     std::vector<std::string> seen;
     void Note(std::string what) { seen.push_back(what); }
 };
-ESCAPE_REGISTER_COMPONENT(Recorder, Component) { type.Method("Note", &Recorder::Note); }
+ESCAPE_REGISTER_COMPONENT(Recorder, Component) {
+    type.Method("Note", &Recorder::Note);
+}
 
 class Jukebox : public Singleton<Jukebox> {
     ESCAPE_COMPONENT(Jukebox)

@@ -10,9 +10,9 @@
 #include "game/framework/UpscreenManager.h"
 #include "game/stages/DialPad.h"
 #include "game/stages/Manager01.h"
-#include "platform/BoxCollider.h"
-#include "platform/Engine.h"
-#include "platform/Tween.h"
+#include "platform/scene/BoxCollider.h"
+#include "platform/scene/Engine.h"
+#include "platform/scene/Tween.h"
 #include "storage/PrefKeys.h"
 #include "storage/Prefs.h"
 

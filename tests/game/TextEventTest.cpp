@@ -8,8 +8,8 @@
 #include "game/framework/TextEventLoader.h"
 #include "game/framework/UI_Character.h"
 #include "game/framework/UI_Text.h"
-#include "platform/AssetCheck.h"
-#include "platform/UILabel.h"
+#include "platform/headless/AssetCheck.h"
+#include "platform/scene/UILabel.h"
 #include "support/EngineFixture.h"
 
 using namespace platform;

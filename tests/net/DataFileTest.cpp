@@ -13,10 +13,10 @@
 #include <thread>
 #include <vector>
 
-#include "platform/Engine.h"
-#include "platform/Log.h"
-#include "platform/Paths.h"
-#include "platform/WebClient.h"
+#include "platform/core/Log.h"
+#include "platform/core/Paths.h"
+#include "platform/scene/Engine.h"
+#include "platform/services/WebClient.h"
 #include "support/BinaryRun.h"
 #include "support/TempDir.h"
 

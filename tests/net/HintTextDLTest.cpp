@@ -13,11 +13,11 @@
 #include <string>
 #include <vector>
 
-#include "platform/AssetCheck.h"
-#include "platform/Engine.h"
-#include "platform/Log.h"
-#include "platform/Paths.h"
-#include "platform/WebClient.h"
+#include "platform/core/Log.h"
+#include "platform/core/Paths.h"
+#include "platform/headless/AssetCheck.h"
+#include "platform/scene/Engine.h"
+#include "platform/services/WebClient.h"
 #include "support/TempDir.h"
 
 namespace {

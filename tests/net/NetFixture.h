@@ -29,12 +29,12 @@
 #include "net/LoadXmlUtility.h"
 #include "net/ServerExamination.h"
 #include "net/XMLDebug.h"
-#include "platform/BusyIndicator.h"
-#include "platform/Config.h"
-#include "platform/Engine.h"
-#include "platform/Log.h"
-#include "platform/Paths.h"
-#include "platform/WebClient.h"
+#include "platform/core/Config.h"
+#include "platform/core/Log.h"
+#include "platform/core/Paths.h"
+#include "platform/scene/BusyIndicator.h"
+#include "platform/scene/Engine.h"
+#include "platform/services/WebClient.h"
 #include "support/DevServer.h"
 
 namespace net_test {

@@ -7,6 +7,7 @@
 
 #include "ads/ActData.h"
 #include "ads/ActDataUtility.h"
+#include "app/RemoteSettingsLink.h"
 #include "net/LoadXmlUtility.h"
 #include "net/NetFixture.h"
 #include "net/XMLExtension.h"
@@ -45,6 +46,7 @@ class RemoteSettings : public NetFixture {
 protected:
     void SetUp() override {
         NetFixture::SetUp();
+        app::LinkRemoteSettings();
         ads::ActDataAsset asset;
         asset.datas = {
             ads::Data("adenable", "adoff", DEVICE_TYPE::ALL, LOAD_TYPE::ON, DATA_TYPE::APPLI),

@@ -9,8 +9,8 @@
 
 #include "net/DeviceInfo.h"
 #include "net/Session.h"
-#include "platform/Log.h"
-#include "platform/Paths.h"
+#include "platform/core/Log.h"
+#include "platform/core/Paths.h"
 #include "storage/PrefKeys.h"
 #include "storage/Prefs.h"
 

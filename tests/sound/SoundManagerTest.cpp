@@ -11,11 +11,11 @@
 #include <string>
 #include <vector>
 
-#include "platform/AudioKit.h"
-#include "platform/Log.h"
-#include "support/WavFile.h"
+#include "platform/core/Log.h"
+#include "platform/services/AudioKit.h"
 #include "sound/SoundManager.h"
 #include "support/EngineFixture.h"
+#include "support/WavFile.h"
 
 namespace fs = std::filesystem;
 using platform::AudioChannel;

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/Config.h"
+#include "platform/core/Config.h"
 #include "storage/Base64.h"
 
 namespace {

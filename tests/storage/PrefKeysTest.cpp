@@ -8,8 +8,8 @@
 #include <filesystem>
 #include <string>
 
-#include "platform/Paths.h"
-#include "platform/Settings.h"
+#include "platform/core/Paths.h"
+#include "platform/core/Settings.h"
 #include "storage/Prefs.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include <map>
 #include <random>
 
-#include "platform/StringUtil.h"
+#include "platform/core/StringUtil.h"
 #include "storage/CryptTestSupport.h"
 
 namespace {

@@ -45,7 +45,8 @@ inline BinaryRun RunBinary(const std::string& program, const std::vector<std::st
     std::filesystem::create_directories(scratch);
     std::string command = ShellQuote((BinDir() / program).string());
     for (const auto& a : args) command += " " + ShellQuote(a);
-    command += " </dev/null >" + ShellQuote((scratch / "out").string()) + " 2>" + ShellQuote((scratch / "err").string());
+    command += " </dev/null >" + ShellQuote((scratch / "out").string()) + " 2>" +
+               ShellQuote((scratch / "err").string());
     BinaryRun run;
     const int status = std::system(command.c_str());
     run.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
@@ -59,7 +60,8 @@ inline BinaryRun RunBinaryLine(const std::string& program, const std::string& ar
                                const std::filesystem::path& scratch) {
     std::filesystem::create_directories(scratch);
     std::string command = ShellQuote((BinDir() / program).string()) + " " + args + " </dev/null >" +
-                          ShellQuote((scratch / "out").string()) + " 2>" + ShellQuote((scratch / "err").string());
+                          ShellQuote((scratch / "out").string()) + " 2>" +
+                          ShellQuote((scratch / "err").string());
     BinaryRun run;
     const int status = std::system(command.c_str());
     run.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;

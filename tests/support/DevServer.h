@@ -93,8 +93,8 @@ public:
     bool Start(const DevServerOptions& options) {
         if (dir_.Path().empty()) return Fail("cannot make a temporary folder");
         std::vector<std::string> args = {
-            "--http-port", "0", "--quiet",
-            "--data",      (SourceDir() / "tools" / "devserver" / "content").string()};
+            "--http-port", "0", "--quiet", "--data",
+            (SourceDir() / "tools" / "devserver" / "content").string()};
         if (options.https) {
             cert_dir_ = dir_.Path() / "cert";
             std::string error;

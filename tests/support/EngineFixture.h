@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/Engine.h"
-#include "platform/Paths.h"
-#include "platform/ScriptRunner.h"
+#include "platform/core/Paths.h"
+#include "platform/headless/ScriptRunner.h"
+#include "platform/scene/Engine.h"
 
 namespace testing_support {
 

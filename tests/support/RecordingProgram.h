@@ -15,11 +15,13 @@ namespace testing_support {
 class RecordingProgram {
 public:
     RecordingProgram() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "escape-prog-XXXXXX").string();
+        std::string pattern =
+            (std::filesystem::temp_directory_path() / "escape-prog-XXXXXX").string();
         dir_ = ::mkdtemp(pattern.data()) ? pattern : std::string();
         out_ = dir_ / "args.txt";
         std::ofstream(Path()) << "#!/bin/sh\nprintf '%s\\n' \"$@\" > " << out_.string()
-                              << ".part && mv " << out_.string() << ".part " << out_.string() << "\n";
+                              << ".part && mv " << out_.string() << ".part " << out_.string()
+                              << "\n";
         std::filesystem::permissions(Path(), std::filesystem::perms::owner_all);
     }
     ~RecordingProgram() {
@@ -31,7 +33,8 @@ public:
 
     std::filesystem::path Path() const { return dir_ / "program.sh"; }
     // The arguments of its run, waiting up to `wait` for it; empty when it was not started.
-    std::vector<std::string> Arguments(std::chrono::milliseconds wait = std::chrono::seconds(3)) const {
+    std::vector<std::string> Arguments(
+        std::chrono::milliseconds wait = std::chrono::seconds(3)) const {
         auto until = std::chrono::steady_clock::now() + wait;
         while (!std::filesystem::exists(out_) && std::chrono::steady_clock::now() < until)
             std::this_thread::sleep_for(std::chrono::milliseconds(10));

@@ -61,8 +61,8 @@ public:
         // No reset when the last client leaves: each xdotool call is a client, and a window
         // connecting while the server resets after one is refused ("x11 not available").
         // No access control: the display lives only as long as the test.
-        std::vector<std::string> args = {xvfb,       "-displayfd", "9",   "-screen",  "0",
-                                         "1280x1024x24", "-noreset", "-ac", "-nolisten", "tcp"};
+        std::vector<std::string> args = {xvfb,           "-displayfd", "9",   "-screen",   "0",
+                                         "1280x1024x24", "-noreset",   "-ac", "-nolisten", "tcp"};
         std::vector<char*> argv;
         for (auto& a : args) argv.push_back(a.data());
         argv.push_back(nullptr);

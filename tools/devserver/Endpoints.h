@@ -1,7 +1,7 @@
-// The endpoint table of the maker's servers as the development server answers it. One server stands for every root: the app server
-// (DOMAIN), the primary and the fallback escape-game server; so each path is matched with any
-// prefix the settings put in front of it (the game folder, a folder of its own), and the
-// init request with any APPNAME.
+// The endpoint table of the maker's servers as the development server answers it. One server stands
+// for every root: the app server (DOMAIN), the primary and the fallback escape-game server; so each
+// path is matched with any prefix the settings put in front of it (the game folder, a folder of its
+// own), and the init request with any APPNAME.
 #pragma once
 
 #include <map>

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "ToolCommand.h"
-#include "platform/StringUtil.h"
+#include "platform/core/StringUtil.h"
 #include "storage/Crypt.h"
 
 namespace tool {

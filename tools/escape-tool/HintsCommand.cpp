@@ -8,10 +8,10 @@
 
 #include "ToolCommand.h"
 #include "net/HintTextDL.h"
-#include "platform/Engine.h"
-#include "platform/GameObject.h"
-#include "platform/StringUtil.h"
-#include "platform/WebClient.h"
+#include "platform/core/StringUtil.h"
+#include "platform/scene/Engine.h"
+#include "platform/scene/GameObject.h"
+#include "platform/services/WebClient.h"
 
 namespace tool {
 

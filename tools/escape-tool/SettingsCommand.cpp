@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "ToolCommand.h"
-#include "platform/Settings.h"
+#include "platform/core/Settings.h"
 
 namespace {
 

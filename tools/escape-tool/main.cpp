@@ -21,7 +21,9 @@ ToolCommand::ToolCommand(const char* n, const char* u, CommandFn f) : name(n), u
     Registry().push_back(this);
 }
 
-const std::vector<const ToolCommand*>& Commands() { return Registry(); }
+const std::vector<const ToolCommand*>& Commands() {
+    return Registry();
+}
 
 }  // namespace tool
 
@@ -46,7 +48,8 @@ int main(int argc, char** argv) {
         return 1;
     }
     for (const auto* c : tool::Commands()) {
-        if (rest[0] == c->name) return c->fn(std::vector<std::string>(rest.begin() + 1, rest.end()));
+        if (rest[0] == c->name)
+            return c->fn(std::vector<std::string>(rest.begin() + 1, rest.end()));
     }
     std::cerr << "escape-tool: unknown command '" << rest[0] << "'\n";
     return Usage();

@@ -46,8 +46,8 @@ Buffer Tone(const ToneParams& params) {
         double t = static_cast<double>(i) / RATE;
         double f = ratio != 0 ? params.f0 * std::exp(ratio * t / params.duration) : params.f0;
         if (params.vibrato_semitones > 0) {
-            f *= std::pow(2.0,
-                          params.vibrato_semitones / 12.0 * std::sin(2 * PI * params.vibrato_hz * t));
+            f *= std::pow(
+                2.0, params.vibrato_semitones / 12.0 * std::sin(2 * PI * params.vibrato_hz * t));
         }
         out[i] = params.gain * EnvAt(params.env, t, params.duration) * Osc(params.wave, phase);
         phase += f / RATE;

@@ -927,7 +927,8 @@ Buffer Song(const SongParams& params) {
                 if (idx == prev && chord.size() > 1) idx = (idx + 1) % chord.size();
                 prev = idx;
                 double hz = MidiHz(chord[idx] + params.melody_octave);
-                if (params.bell > 0) MixWrap(out, BellNote(hz, step * beat_s), at(b0 + b), params.bell);
+                if (params.bell > 0)
+                    MixWrap(out, BellNote(hz, step * beat_s), at(b0 + b), params.bell);
                 if (params.lead > 0) {
                     MixWrap(out, LeadNote(hz, step * beat_s * 0.9), at(b0 + b), params.lead);
                 }

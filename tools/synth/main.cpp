@@ -20,7 +20,7 @@
 
 #include "Dsp.h"
 #include "Recipes.h"
-#include "platform/AudioCatalogue.h"
+#include "platform/services/AudioCatalogue.h"
 
 namespace fs = std::filesystem;
 

@@ -6,11 +6,11 @@
 #include "game/framework/UIManager.h"
 #include "game/framework/UI_Fade.h"
 #include "game/framework/UI_Hint.h"
-#include "platform/AudioKit.h"
-#include "platform/Config.h"
-#include "platform/Engine.h"
-#include "platform/Log.h"
-#include "platform/WebView.h"
+#include "platform/core/Config.h"
+#include "platform/core/Log.h"
+#include "platform/scene/Engine.h"
+#include "platform/services/AudioKit.h"
+#include "platform/services/WebView.h"
 
 namespace game {
 

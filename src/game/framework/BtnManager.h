@@ -7,9 +7,9 @@
 
 #include <string>
 
-#include "platform/Component.h"
-#include "platform/Reflection.h"
-#include "platform/Routine.h"
+#include "platform/core/Routine.h"
+#include "platform/scene/Component.h"
+#include "platform/scene/Reflection.h"
 
 namespace game {
 

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/Component.h"
-#include "platform/Reflection.h"
+#include "platform/scene/Component.h"
+#include "platform/scene/Reflection.h"
 
 namespace game {
 

@@ -4,7 +4,7 @@
 #include "game/framework/UIManager.h"
 #include "game/framework/UI_Text.h"
 #include "game/framework/UI_Toolbar.h"
-#include "platform/Engine.h"
+#include "platform/scene/Engine.h"
 
 namespace game {
 

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "platform/Engine.h"
+#include "platform/scene/Engine.h"
 
 namespace game {
 
@@ -51,7 +51,8 @@ void DragMoveObject::OnPointerUp(const platform::PointerEvent&) {
 
 void DragMoveObject::OverReset() {
     Vec3 p = game_object()->LocalPosition();
-    for (int axis = 0; axis < 3; ++axis) p[axis] = std::clamp(p[axis], limit_min[axis], std::max(limit_min[axis], limit_max[axis]));
+    for (int axis = 0; axis < 3; ++axis)
+        p[axis] = std::clamp(p[axis], limit_min[axis], std::max(limit_min[axis], limit_max[axis]));
     game_object()->SetLocalPosition(p);
 }
 

@@ -2,8 +2,8 @@
 // position. Press, drag and release come from the engine's pointer events on its collider.
 #pragma once
 
-#include "platform/Component.h"
-#include "platform/Reflection.h"
+#include "platform/scene/Component.h"
+#include "platform/scene/Reflection.h"
 
 namespace game {
 

@@ -14,11 +14,11 @@
 #include "game/framework/UI_Text.h"
 #include "game/framework/UI_Toolbar.h"
 #include "game/framework/UpscreenManager.h"
-#include "platform/AudioKit.h"
-#include "platform/Engine.h"
-#include "platform/Log.h"
-#include "platform/Scene.h"
-#include "platform/StringUtil.h"
+#include "platform/core/Log.h"
+#include "platform/core/StringUtil.h"
+#include "platform/scene/Engine.h"
+#include "platform/scene/Scene.h"
+#include "platform/services/AudioKit.h"
 #include "storage/Prefs.h"
 
 namespace game {

@@ -26,9 +26,9 @@
 
 #include "ads/AdResults.h"
 #include "game/framework/TextEvent.h"
-#include "platform/Component.h"
-#include "platform/Reflection.h"
-#include "platform/Routine.h"
+#include "platform/core/Routine.h"
+#include "platform/scene/Component.h"
+#include "platform/scene/Reflection.h"
 
 namespace game {
 
@@ -186,7 +186,8 @@ protected:
     // Safe in the creation hook (StageAwake), before the fade's own creation hook has run.
     UI_Fade* TakeBarFade(platform::GameObject* bar, float alpha);
     // The opening of every stage's start: the black cover fades out over 2 s, then both toolbar
-    // bars are shown and fade in over 1 s (the fades as taken by TakeBarFade; either may be absent).
+    // bars are shown and fade in over 1 s (the fades as taken by TakeBarFade; either may be
+    // absent).
     platform::Routine RevealStage(UI_Fade* top_bar, UI_Fade* bottom_bar);
     // The shared passages into and inside the cave: a move with the long move sound.
     void MoveThroughTheCave(int location);

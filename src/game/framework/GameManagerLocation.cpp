@@ -5,10 +5,10 @@
 #include "game/framework/UI_Fade.h"
 #include "game/framework/UI_Toolbar.h"
 #include "game/framework/UpscreenManager.h"
-#include "platform/AudioKit.h"
-#include "platform/Engine.h"
-#include "platform/Log.h"
-#include "platform/StringUtil.h"
+#include "platform/core/Log.h"
+#include "platform/core/StringUtil.h"
+#include "platform/scene/Engine.h"
+#include "platform/services/AudioKit.h"
 
 namespace game {
 

@@ -6,8 +6,8 @@
 
 #include "game/framework/ScreenManager.h"
 #include "game/framework/UpscreenManager.h"
-#include "platform/AudioKit.h"
-#include "platform/Engine.h"
+#include "platform/scene/Engine.h"
+#include "platform/services/AudioKit.h"
 
 namespace game {
 

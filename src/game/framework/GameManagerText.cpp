@@ -7,7 +7,7 @@
 #include "game/framework/UI_Text.h"
 #include "game/framework/UI_Toolbar.h"
 #include "game/framework/UpscreenManager.h"
-#include "platform/Log.h"
+#include "platform/core/Log.h"
 
 namespace game {
 

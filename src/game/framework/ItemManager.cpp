@@ -3,15 +3,15 @@
 #include <algorithm>
 #include <filesystem>
 
-#include "platform/AssetCheck.h"
-#include "platform/BoxCollider2D.h"
-#include "platform/Engine.h"
-#include "platform/Log.h"
-#include "platform/Paths.h"
-#include "platform/Scene.h"
-#include "platform/SceneFile.h"
-#include "platform/SceneLoader.h"
-#include "platform/StringUtil.h"
+#include "platform/core/Log.h"
+#include "platform/core/Paths.h"
+#include "platform/core/StringUtil.h"
+#include "platform/headless/AssetCheck.h"
+#include "platform/scene/BoxCollider2D.h"
+#include "platform/scene/Engine.h"
+#include "platform/scene/Scene.h"
+#include "platform/scene/SceneFile.h"
+#include "platform/scene/SceneLoader.h"
 
 namespace game {
 

@@ -11,9 +11,9 @@
 #include <vector>
 
 #include "game/framework/ItemSetting.h"
-#include "platform/Component.h"
-#include "platform/Reflection.h"
-#include "platform/UISprite.h"
+#include "platform/scene/Component.h"
+#include "platform/scene/Reflection.h"
+#include "platform/scene/UISprite.h"
 
 namespace game {
 

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/Reflection.h"
+#include "platform/scene/Reflection.h"
 
 namespace game {
 

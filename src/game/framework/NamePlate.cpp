@@ -1,10 +1,12 @@
 #include "game/framework/NamePlate.h"
 
-#include "platform/UISprite.h"
+#include "platform/scene/UISprite.h"
 
 namespace game {
 
-ESCAPE_REGISTER_COMPONENT(NamePlate, platform::Component) { type.Field("label", &NamePlate::label); }
+ESCAPE_REGISTER_COMPONENT(NamePlate, platform::Component) {
+    type.Field("label", &NamePlate::label);
+}
 
 void NamePlate::Update() {
     if (auto* plate = game_object()->GetComponent<platform::UISprite>())

@@ -2,9 +2,9 @@
 // without a named speaker (narration, system lines) do not show an empty plate.
 #pragma once
 
-#include "platform/Component.h"
-#include "platform/Reflection.h"
-#include "platform/UILabel.h"
+#include "platform/scene/Component.h"
+#include "platform/scene/Reflection.h"
+#include "platform/scene/UILabel.h"
 
 namespace game {
 

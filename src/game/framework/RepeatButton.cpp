@@ -1,7 +1,7 @@
 #include "game/framework/RepeatButton.h"
 
-#include "platform/Engine.h"
-#include "platform/UIButton.h"
+#include "platform/scene/Engine.h"
+#include "platform/scene/UIButton.h"
 
 namespace game {
 

@@ -3,8 +3,8 @@
 // as `lock_button` is set and inactive. Placed on a button by the scene; no code calls it.
 #pragma once
 
-#include "platform/Component.h"
-#include "platform/Reflection.h"
+#include "platform/scene/Component.h"
+#include "platform/scene/Reflection.h"
 
 namespace platform {
 class UIButton;

@@ -1,6 +1,6 @@
 #include "game/framework/ScreenManager.h"
 
-#include "platform/Log.h"
+#include "platform/core/Log.h"
 
 namespace game {
 

@@ -3,8 +3,8 @@
 #pragma once
 
 #include "game/framework/SpriteSwitcher.h"
-#include "platform/Reflection.h"
-#include "platform/SpriteRenderer.h"
+#include "platform/scene/Reflection.h"
+#include "platform/scene/SpriteRenderer.h"
 
 namespace game {
 

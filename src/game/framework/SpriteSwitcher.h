@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/Component.h"
-#include "platform/Log.h"
+#include "platform/core/Log.h"
+#include "platform/scene/Component.h"
 
 namespace game {
 
@@ -34,7 +34,9 @@ public:
         }
         if (sprite_renderer) sprite_renderer->sprite = name[static_cast<size_t>(num)];
     }
-    std::string GetNowSprite() const { return sprite_renderer ? sprite_renderer->sprite : std::string(); }
+    std::string GetNowSprite() const {
+        return sprite_renderer ? sprite_renderer->sprite : std::string();
+    }
     int GetNowSpriteNum() const {
         std::string now = GetNowSprite();
         for (size_t i = 0; i < name.size(); ++i)

@@ -1,6 +1,6 @@
 #include "game/framework/StageLayer.h"
 
-#include "platform/GameObject.h"
+#include "platform/scene/GameObject.h"
 
 namespace game {
 

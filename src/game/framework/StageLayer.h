@@ -15,8 +15,8 @@
 // frame it lands in.
 #pragma once
 
-#include "platform/Component.h"
-#include "platform/Reflection.h"
+#include "platform/scene/Component.h"
+#include "platform/scene/Reflection.h"
 
 namespace game {
 

@@ -2,8 +2,8 @@
 // (every frame while pressed and over the object) and exit (the pointer left while pressed).
 #pragma once
 
-#include "platform/Component.h"
-#include "platform/Reflection.h"
+#include "platform/scene/Component.h"
+#include "platform/scene/Reflection.h"
 
 namespace game {
 

@@ -11,8 +11,8 @@
 #include <utility>
 #include <vector>
 
-#include "platform/Math.h"
-#include "platform/Reflection.h"
+#include "platform/core/Math.h"
+#include "platform/scene/Reflection.h"
 
 namespace game {
 

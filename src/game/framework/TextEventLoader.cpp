@@ -7,9 +7,9 @@
 #include <sstream>
 
 #include "game/framework/UI_Text.h"
-#include "platform/AssetCheck.h"
-#include "platform/Paths.h"
-#include "platform/StringUtil.h"
+#include "platform/core/Paths.h"
+#include "platform/core/StringUtil.h"
+#include "platform/headless/AssetCheck.h"
 
 namespace game {
 

@@ -1,7 +1,7 @@
 #include "game/framework/UIButtonActive.h"
 
-#include "platform/AudioKit.h"
-#include "platform/Engine.h"
+#include "platform/scene/Engine.h"
+#include "platform/services/AudioKit.h"
 
 namespace game {
 

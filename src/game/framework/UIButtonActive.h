@@ -2,8 +2,8 @@
 // button sound and hides it.
 #pragma once
 
-#include "platform/Component.h"
-#include "platform/Reflection.h"
+#include "platform/scene/Component.h"
+#include "platform/scene/Reflection.h"
 
 namespace game {
 

@@ -9,7 +9,7 @@
 #include "game/framework/UI_Text.h"
 #include "game/framework/UI_Toolbar.h"
 #include "net/HintTextDL.h"
-#include "platform/Engine.h"
+#include "platform/scene/Engine.h"
 
 namespace game {
 

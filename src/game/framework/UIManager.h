@@ -1,8 +1,8 @@
 // The holder of a scene's UI parts. Any part may be absent in a scene that does not need it.
 #pragma once
 
-#include "platform/Component.h"
-#include "platform/Reflection.h"
+#include "platform/scene/Component.h"
+#include "platform/scene/Reflection.h"
 
 namespace net {
 class HintTextDL;

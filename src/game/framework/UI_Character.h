@@ -7,10 +7,10 @@
 
 #include "game/framework/TextEvent.h"
 #include "game/framework/UI_SpriteController.h"
-#include "platform/Component.h"
-#include "platform/Reflection.h"
-#include "platform/UILabel.h"
-#include "platform/UISprite.h"
+#include "platform/scene/Component.h"
+#include "platform/scene/Reflection.h"
+#include "platform/scene/UILabel.h"
+#include "platform/scene/UISprite.h"
 
 namespace game {
 

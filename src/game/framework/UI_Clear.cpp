@@ -2,9 +2,9 @@
 
 #include "game/framework/GameManager.h"
 #include "net/DataTransmission.h"
-#include "platform/AudioKit.h"
-#include "platform/BoxCollider2D.h"
-#include "platform/Engine.h"
+#include "platform/scene/BoxCollider2D.h"
+#include "platform/scene/Engine.h"
+#include "platform/services/AudioKit.h"
 #include "storage/Prefs.h"
 
 namespace game {

@@ -2,11 +2,11 @@
 // only once it is fully shown. Also stores the clear and reports it to the server.
 #pragma once
 
-#include "platform/Component.h"
-#include "platform/Reflection.h"
-#include "platform/Routine.h"
-#include "platform/Tween.h"
-#include "platform/UISprite.h"
+#include "platform/core/Routine.h"
+#include "platform/scene/Component.h"
+#include "platform/scene/Reflection.h"
+#include "platform/scene/Tween.h"
+#include "platform/scene/UISprite.h"
 
 namespace game {
 

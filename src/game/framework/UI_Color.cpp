@@ -33,8 +33,12 @@ Routine UI_Color::Run(platform::Color from, platform::Color to, float time) {
     if (col2d) col2d->enabled = false;
 }
 
-Routine UI_Color::ColorChange(float time) { co_await Run(origin_color, change_color, time); }
+Routine UI_Color::ColorChange(float time) {
+    co_await Run(origin_color, change_color, time);
+}
 
-Routine UI_Color::ColorReturn(float time) { co_await Run(change_color, origin_color, time); }
+Routine UI_Color::ColorReturn(float time) {
+    co_await Run(change_color, origin_color, time);
+}
 
 }  // namespace game

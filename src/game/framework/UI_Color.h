@@ -2,11 +2,11 @@
 // collider takes taps only while a change runs.
 #pragma once
 
-#include "platform/BoxCollider2D.h"
-#include "platform/Component.h"
-#include "platform/Reflection.h"
-#include "platform/Tween.h"
-#include "platform/UISprite.h"
+#include "platform/scene/BoxCollider2D.h"
+#include "platform/scene/Component.h"
+#include "platform/scene/Reflection.h"
+#include "platform/scene/Tween.h"
+#include "platform/scene/UISprite.h"
 
 namespace game {
 

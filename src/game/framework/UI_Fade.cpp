@@ -1,6 +1,6 @@
 #include "game/framework/UI_Fade.h"
 
-#include "platform/BoxCollider2D.h"
+#include "platform/scene/BoxCollider2D.h"
 
 namespace game {
 
@@ -22,10 +22,13 @@ void UI_Fade::Run(float from, float to, float duration) {
 
 void UI_Fade::SetCollider(bool enabled) {
     if (!tween) return;
-    if (auto* col = tween->game_object()->GetComponent<platform::BoxCollider2D>()) col->enabled = enabled;
+    if (auto* col = tween->game_object()->GetComponent<platform::BoxCollider2D>())
+        col->enabled = enabled;
 }
 
-void UI_Fade::Init(float alpha) { Run(0, alpha, 0.001f); }
+void UI_Fade::Init(float alpha) {
+    Run(0, alpha, 0.001f);
+}
 
 Routine UI_Fade::FadeIn(float duration, float alpha) {
     SetCollider(true);

@@ -2,9 +2,9 @@
 // one) takes taps while the cover is fading in or opaque.
 #pragma once
 
-#include "platform/Component.h"
-#include "platform/Reflection.h"
-#include "platform/Tween.h"
+#include "platform/scene/Component.h"
+#include "platform/scene/Reflection.h"
+#include "platform/scene/Tween.h"
 
 namespace game {
 

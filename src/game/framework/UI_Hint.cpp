@@ -2,11 +2,11 @@
 
 #include "ads/VideoAds.h"
 #include "game/framework/GameManager.h"
-#include "platform/AudioKit.h"
-#include "platform/BoxCollider2D.h"
-#include "platform/Engine.h"
-#include "platform/Log.h"
-#include "platform/UIScrollView.h"
+#include "platform/core/Log.h"
+#include "platform/scene/BoxCollider2D.h"
+#include "platform/scene/Engine.h"
+#include "platform/scene/UIScrollView.h"
+#include "platform/services/AudioKit.h"
 #include "storage/Prefs.h"
 
 namespace game {

@@ -2,9 +2,9 @@
 // buttons and the stage number.
 #pragma once
 
-#include "platform/Component.h"
-#include "platform/Reflection.h"
-#include "platform/UISprite.h"
+#include "platform/scene/Component.h"
+#include "platform/scene/Reflection.h"
+#include "platform/scene/UISprite.h"
 
 namespace game {
 

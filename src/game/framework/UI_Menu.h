@@ -1,9 +1,9 @@
 // The pause menu panel, with the stage number shown on it.
 #pragma once
 
-#include "platform/Component.h"
-#include "platform/Reflection.h"
-#include "platform/UISprite.h"
+#include "platform/scene/Component.h"
+#include "platform/scene/Reflection.h"
+#include "platform/scene/UISprite.h"
 
 namespace game {
 

@@ -2,8 +2,8 @@
 #pragma once
 
 #include "game/framework/SpriteSwitcher.h"
-#include "platform/Reflection.h"
-#include "platform/UISprite.h"
+#include "platform/scene/Reflection.h"
+#include "platform/scene/UISprite.h"
 
 namespace game {
 

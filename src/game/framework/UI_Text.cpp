@@ -1,7 +1,7 @@
 #include "game/framework/UI_Text.h"
 
-#include "platform/Log.h"
-#include "platform/StringUtil.h"
+#include "platform/core/Log.h"
+#include "platform/core/StringUtil.h"
 
 namespace game {
 

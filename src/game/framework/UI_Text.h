@@ -10,10 +10,10 @@
 #include <vector>
 
 #include "game/framework/TextEvent.h"
-#include "platform/Component.h"
-#include "platform/Reflection.h"
-#include "platform/Routine.h"
-#include "platform/UILabel.h"
+#include "platform/core/Routine.h"
+#include "platform/scene/Component.h"
+#include "platform/scene/Reflection.h"
+#include "platform/scene/UILabel.h"
 
 namespace game {
 

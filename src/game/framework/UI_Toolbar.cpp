@@ -4,9 +4,9 @@
 #include <cstdio>
 
 #include "game/framework/GameManager.h"
-#include "platform/Engine.h"
-#include "platform/Log.h"
-#include "platform/UIWidget.h"
+#include "platform/core/Log.h"
+#include "platform/scene/Engine.h"
+#include "platform/scene/UIWidget.h"
 
 namespace game {
 

@@ -10,9 +10,9 @@
 #include <string>
 
 #include "game/framework/UI_SpriteController.h"
-#include "platform/Component.h"
-#include "platform/Reflection.h"
-#include "platform/UILabel.h"
+#include "platform/scene/Component.h"
+#include "platform/scene/Reflection.h"
+#include "platform/scene/UILabel.h"
 
 namespace game {
 

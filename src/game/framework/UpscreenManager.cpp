@@ -1,7 +1,7 @@
 #include "game/framework/UpscreenManager.h"
 
 #include "game/framework/StageLayer.h"
-#include "platform/Engine.h"
+#include "platform/scene/Engine.h"
 
 namespace game {
 

@@ -3,22 +3,23 @@
 #include <algorithm>
 
 #include "game/framework/SpriteController.h"
-#include "platform/AudioKit.h"
-#include "platform/BoxCollider.h"
-#include "platform/Engine.h"
-#include "platform/Log.h"
-#include "platform/SpriteRenderer.h"
-#include "platform/UIWidget.h"
+#include "platform/core/Log.h"
+#include "platform/scene/BoxCollider.h"
+#include "platform/scene/Engine.h"
+#include "platform/scene/SpriteRenderer.h"
+#include "platform/scene/UIWidget.h"
+#include "platform/services/AudioKit.h"
 
 namespace game {
 
 using platform::GameObject;
 
 std::span<const std::pair<DialPadMode, const char*>> EnumNames(DialPadMode) {
-    static constexpr std::pair<DialPadMode, const char*> names[] = {{DialPadMode::Sprite, "Sprite"},
-                                                                    {DialPadMode::Color, "Color"},
-                                                                    {DialPadMode::Position, "Position"},
-                                                                    {DialPadMode::Rotation, "Rotation"}};
+    static constexpr std::pair<DialPadMode, const char*> names[] = {
+        {DialPadMode::Sprite, "Sprite"},
+        {DialPadMode::Color, "Color"},
+        {DialPadMode::Position, "Position"},
+        {DialPadMode::Rotation, "Rotation"}};
     return names;
 }
 
@@ -38,10 +39,18 @@ void DialPad::ReflectCommon(platform::TypeBuilder<T>& type) {
         .Method("TenkeyReset", &T::TenkeyReset);
 }
 
-ESCAPE_REGISTER_COMPONENT(St01_Input, platform::Component) { DialPad::ReflectCommon(type); }
-ESCAPE_REGISTER_COMPONENT(St04_Input, platform::Component) { DialPad::ReflectCommon(type); }
-ESCAPE_REGISTER_COMPONENT(St06_Input, platform::Component) { DialPad::ReflectCommon(type); }
-ESCAPE_REGISTER_COMPONENT(St07_Input_01, platform::Component) { DialPad::ReflectCommon(type); }
+ESCAPE_REGISTER_COMPONENT(St01_Input, platform::Component) {
+    DialPad::ReflectCommon(type);
+}
+ESCAPE_REGISTER_COMPONENT(St04_Input, platform::Component) {
+    DialPad::ReflectCommon(type);
+}
+ESCAPE_REGISTER_COMPONENT(St06_Input, platform::Component) {
+    DialPad::ReflectCommon(type);
+}
+ESCAPE_REGISTER_COMPONENT(St07_Input_01, platform::Component) {
+    DialPad::ReflectCommon(type);
+}
 
 bool St06_Input::Accepts(const std::string& entry) const {
     return std::find(answer_text.begin(), answer_text.end(), entry) != answer_text.end();
@@ -51,7 +60,9 @@ bool St07_Input_01::Accepts(const std::string& entry) const {
     return std::find(answer_text.begin(), answer_text.end(), entry) != answer_text.end();
 }
 
-void DialPad::Start() { input_num.assign(input_objs.size(), 0); }
+void DialPad::Start() {
+    input_num.assign(input_objs.size(), 0);
+}
 
 void DialPad::ToggleInput(int num) {
     if (const char* sound = KeySound()) GetEngine().Audio().Play(sound);
@@ -88,8 +99,10 @@ void DialPad::Show(size_t element, int state) {
             break;
         case Mode::Color:
             if (s < change_color.size()) {
-                if (auto* r = obj->GetComponent<platform::SpriteRenderer>()) r->color = change_color[s];
-                else if (auto* w = obj->GetComponent<platform::UIWidget>()) w->color = change_color[s];
+                if (auto* r = obj->GetComponent<platform::SpriteRenderer>())
+                    r->color = change_color[s];
+                else if (auto* w = obj->GetComponent<platform::UIWidget>())
+                    w->color = change_color[s];
             }
             break;
         case Mode::Position:

@@ -11,8 +11,8 @@
 #include <utility>
 #include <vector>
 
-#include "platform/Component.h"
-#include "platform/Reflection.h"
+#include "platform/scene/Component.h"
+#include "platform/scene/Reflection.h"
 
 namespace game {
 

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "platform/SpriteRenderer.h"
-#include "platform/UISprite.h"
+#include "platform/scene/SpriteRenderer.h"
+#include "platform/scene/UISprite.h"
 
 namespace game {
 
@@ -20,10 +20,18 @@ void KeyPad::ReflectCommon(platform::TypeBuilder<T>& type) {
         .Method("TenkeyReset", &T::TenkeyReset);
 }
 
-ESCAPE_REGISTER_COMPONENT(St02_Input, platform::Component) { KeyPad::ReflectCommon(type); }
-ESCAPE_REGISTER_COMPONENT(St03_Input, platform::Component) { KeyPad::ReflectCommon(type); }
-ESCAPE_REGISTER_COMPONENT(St05_Input, platform::Component) { KeyPad::ReflectCommon(type); }
-ESCAPE_REGISTER_COMPONENT(St07_Input_02, platform::Component) { KeyPad::ReflectCommon(type); }
+ESCAPE_REGISTER_COMPONENT(St02_Input, platform::Component) {
+    KeyPad::ReflectCommon(type);
+}
+ESCAPE_REGISTER_COMPONENT(St03_Input, platform::Component) {
+    KeyPad::ReflectCommon(type);
+}
+ESCAPE_REGISTER_COMPONENT(St05_Input, platform::Component) {
+    KeyPad::ReflectCommon(type);
+}
+ESCAPE_REGISTER_COMPONENT(St07_Input_02, platform::Component) {
+    KeyPad::ReflectCommon(type);
+}
 
 bool St07_Input_02::Accepts(const std::string& entry) const {
     return std::find(answer_text.begin(), answer_text.end(), entry) != answer_text.end();
@@ -62,7 +70,8 @@ void KeyPad::TenkeyReset() {
 }
 
 void KeyPad::NumberDisplay() {
-    for (size_t i = 0; i < display_num.size(); ++i) ShowSlot(display_num[i], static_cast<int>(i) < input_cnt);
+    for (size_t i = 0; i < display_num.size(); ++i)
+        ShowSlot(display_num[i], static_cast<int>(i) < input_cnt);
 }
 
 void KeyPad::ShowSlot(platform::GameObject* slot, bool shown) {

@@ -5,8 +5,8 @@
 #include "game/framework/UI_Fade.h"
 #include "game/framework/UI_Text.h"
 #include "game/framework/UI_Toolbar.h"
-#include "platform/Engine.h"
-#include "platform/StringUtil.h"
+#include "platform/core/StringUtil.h"
+#include "platform/scene/Engine.h"
 
 namespace game {
 

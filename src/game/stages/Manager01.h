@@ -9,7 +9,7 @@
 
 #include "game/framework/GameManager.h"
 #include "game/stages/PadRoutines.h"
-#include "platform/Routine.h"
+#include "platform/core/Routine.h"
 
 namespace game {
 

@@ -3,10 +3,10 @@
 #include "game/framework/BtnManager.h"
 #include "game/framework/GameManager.h"
 #include "game/stages/DialPad.h"
-#include "platform/AudioKit.h"
-#include "platform/BoxCollider.h"
-#include "platform/Engine.h"
-#include "platform/SpriteRenderer.h"
+#include "platform/scene/BoxCollider.h"
+#include "platform/scene/Engine.h"
+#include "platform/scene/SpriteRenderer.h"
+#include "platform/services/AudioKit.h"
 
 namespace game {
 

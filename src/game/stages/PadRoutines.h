@@ -10,7 +10,7 @@
 #include <functional>
 #include <vector>
 
-#include "platform/Routine.h"
+#include "platform/core/Routine.h"
 
 namespace platform {
 class Component;

@@ -1,7 +1,7 @@
 #include "game/stages/Sc00_CharaSet.h"
 
-#include "platform/Log.h"
-#include "platform/StringUtil.h"
+#include "platform/core/Log.h"
+#include "platform/core/StringUtil.h"
 
 namespace game {
 

@@ -8,9 +8,9 @@
 #include <memory>
 #include <string>
 
-#include "platform/DrawList.h"
-#include "platform/KeyShortcuts.h"
-#include "platform/Log.h"
+#include "platform/core/Log.h"
+#include "platform/scene/DrawList.h"
+#include "platform/scene/KeyShortcuts.h"
 #include "platform/sdl/Letterbox.h"
 #include "platform/sdl/SdlRenderer.h"
 
@@ -59,7 +59,8 @@ public:
         // run on unseen. Unless someone asked for such a driver, that is no window at all.
         const char* driver = SDL_GetCurrentVideoDriver();
         const char* asked = SDL_getenv("SDL_VIDEODRIVER");
-        if (driver && (std::string_view(driver) == "offscreen" || std::string_view(driver) == "dummy") &&
+        if (driver &&
+            (std::string_view(driver) == "offscreen" || std::string_view(driver) == "dummy") &&
             !(asked && *asked)) {
             Log::Error(std::string("desktop: no display can show the window (only SDL's '") +
                        driver + "' video driver started; is DISPLAY or WAYLAND_DISPLAY right?)");

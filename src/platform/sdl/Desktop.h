@@ -8,7 +8,7 @@
 // focus or being minimised pauses the app (Engine::SetAppPaused), coming back resumes it.
 #pragma once
 
-#include "platform/Engine.h"
+#include "platform/scene/Engine.h"
 #include "platform/sdl/SoftwareRenderer.h"
 
 namespace platform {

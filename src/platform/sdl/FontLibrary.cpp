@@ -10,9 +10,9 @@
 #include <span>
 #include <unordered_map>
 
-#include "platform/Config.h"
-#include "platform/Log.h"
-#include "platform/TextMetrics.h"
+#include "platform/core/Config.h"
+#include "platform/core/Log.h"
+#include "platform/scene/TextMetrics.h"
 
 namespace platform {
 

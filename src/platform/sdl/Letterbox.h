@@ -3,7 +3,7 @@
 // window, the screenshots and the pointer mapping share this one rule.
 #pragma once
 
-#include "platform/Math.h"
+#include "platform/core/Math.h"
 
 namespace platform {
 

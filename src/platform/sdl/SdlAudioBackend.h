@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/AudioBackend.h"
+#include "platform/services/AudioBackend.h"
 
 struct Mix_Chunk;
 

@@ -12,9 +12,9 @@
 #include <unordered_map>
 #include <vector>
 
-#include "platform/Engine.h"
-#include "platform/Log.h"
-#include "platform/Paths.h"
+#include "platform/core/Log.h"
+#include "platform/core/Paths.h"
+#include "platform/scene/Engine.h"
 #include "platform/sdl/FontLibrary.h"
 #include "platform/sdl/SurfacePainter.h"
 

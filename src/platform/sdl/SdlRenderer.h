@@ -14,8 +14,8 @@
 #include <memory>
 #include <string_view>
 
-#include "platform/DrawList.h"
-#include "platform/Math.h"
+#include "platform/core/Math.h"
+#include "platform/scene/DrawList.h"
 #include "platform/sdl/Letterbox.h"
 
 struct SDL_Renderer;

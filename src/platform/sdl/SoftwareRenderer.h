@@ -9,8 +9,8 @@
 #include <memory>
 #include <string>
 
-#include "platform/DrawList.h"
-#include "platform/Engine.h"
+#include "platform/scene/DrawList.h"
+#include "platform/scene/Engine.h"
 
 namespace platform {
 

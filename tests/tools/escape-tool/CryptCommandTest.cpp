@@ -38,7 +38,9 @@ protected:
     }
 
     ToolRun Tool(const std::vector<std::string>& args) {
-        std::vector<std::string> all = {"--data-dir", dir_.string(), "--set", std::string("crypt.key=") + KEY, "--set", std::string("crypt.iv=") + IV};
+        std::vector<std::string> all = {"--data-dir", dir_.string(),
+                                        "--set",      std::string("crypt.key=") + KEY,
+                                        "--set",      std::string("crypt.iv=") + IV};
         all.insert(all.end(), args.begin(), args.end());
         return testing_support::RunBinary("escape-tool", all, dir_ / "run");
     }

@@ -2,8 +2,8 @@
 // folder, checked against the store the game reads.
 #include <gtest/gtest.h>
 
-#include "support/BinaryRun.h"
 #include <unistd.h>
+#include "support/BinaryRun.h"
 
 #include <cstdlib>
 #include <filesystem>
@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/Settings.h"
+#include "platform/core/Settings.h"
 
 namespace {
 

@@ -1,7 +1,0 @@
-#include "platform/UISprite.h"
-
-namespace platform {
-
-ESCAPE_REGISTER_COMPONENT(UISprite, UIWidget) { type.Field("sprite", &UISprite::sprite); }
-
-}  // namespace platform

@@ -1,0 +1,460 @@
+#include "platform/core/Settings.h"
+
+#include <fcntl.h>
+#include <sqlite3.h>
+#include <unistd.h>
+
+#include <charconv>
+#include <chrono>
+#include <cmath>
+#include <limits>
+#include <system_error>
+#include <thread>
+
+#include "platform/core/Log.h"
+#include "platform/core/Paths.h"
+#include "platform/core/StringUtil.h"
+
+namespace platform {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr auto BUSY_TIMEOUT = std::chrono::milliseconds(5000);
+// SQLite turns a NaN into NULL; a float NaN is kept as this text instead.
+constexpr std::string_view NAN_TEXT = "NaN";
+
+constexpr const char* SCHEMA =
+    "CREATE TABLE IF NOT EXISTS settings ("
+    " key TEXT PRIMARY KEY NOT NULL,"
+    " type TEXT NOT NULL CHECK (type IN ('int', 'float', 'text')),"
+    " value NOT NULL,"
+    " CHECK ((type = 'int' AND typeof(value) = 'integer')"
+    "     OR (type = 'float' AND typeof(value) IN ('real', 'text'))"
+    "     OR (type = 'text' AND typeof(value) = 'text'))"
+    ") WITHOUT ROWID";
+
+// sqlite3_bind_text with a null pointer binds NULL; an empty view must bind an empty text.
+int BindText(sqlite3_stmt* stmt, int index, std::string_view text) {
+    return sqlite3_bind_text64(stmt, index, text.data() ? text.data() : "", text.size(),
+                               SQLITE_STATIC, SQLITE_UTF8);
+}
+
+std::string ColumnText(sqlite3_stmt* stmt, int column) {
+    const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt, column));
+    return text ? std::string(text, static_cast<size_t>(sqlite3_column_bytes(stmt, column)))
+                : std::string();
+}
+
+// Resets a statement when leaving scope, so that no read transaction stays open (it would pin
+// an old snapshot and hold back checkpoints) and the bound texts are released.
+struct ResetOnExit {
+    sqlite3_stmt* stmt;
+    ~ResetOnExit() {
+        sqlite3_reset(stmt);
+        sqlite3_clear_bindings(stmt);
+    }
+};
+
+// The value of a row, or nullopt when the type column and the stored value do not agree (only
+// possible if the file was edited by hand).
+std::optional<Settings::Value> RowValue(sqlite3_stmt* stmt, int type_col, int value_col) {
+    auto type = ParseSettingType(ColumnText(stmt, type_col));
+    if (!type) return std::nullopt;
+    int stored = sqlite3_column_type(stmt, value_col);
+    switch (*type) {
+        case SettingType::Int: {
+            if (stored != SQLITE_INTEGER) return std::nullopt;
+            sqlite3_int64 v = sqlite3_column_int64(stmt, value_col);
+            if (v < std::numeric_limits<std::int32_t>::min() ||
+                v > std::numeric_limits<std::int32_t>::max())
+                return std::nullopt;
+            return Settings::Value(std::in_place_index<0>, static_cast<std::int32_t>(v));
+        }
+        case SettingType::Float:
+            if (stored == SQLITE_FLOAT || stored == SQLITE_INTEGER)
+                return Settings::Value(std::in_place_index<1>,
+                                       static_cast<float>(sqlite3_column_double(stmt, value_col)));
+            if (stored == SQLITE_TEXT && ColumnText(stmt, value_col) == NAN_TEXT)
+                return Settings::Value(std::in_place_index<1>,
+                                       std::numeric_limits<float>::quiet_NaN());
+            return std::nullopt;
+        case SettingType::Text:
+            if (stored != SQLITE_TEXT) return std::nullopt;
+            return Settings::Value(std::in_place_index<2>, ColumnText(stmt, value_col));
+    }
+    return std::nullopt;
+}
+
+// The busy handler: called while another connection holds the lock this one needs. A write
+// holds the lock for about 0.2 ms, so poll often: SQLite's own busy timeout backs off to 100 ms
+// sleeps, and a waiter that only looks that seldom can wait out its whole timeout behind a
+// process that writes back to back.
+int WaitForLock(void* start_time, int count) {
+    auto& start = *static_cast<std::chrono::steady_clock::time_point*>(start_time);
+    auto now = std::chrono::steady_clock::now();
+    if (count == 0) start = now;
+    if (now - start >= BUSY_TIMEOUT) return 0;
+    std::this_thread::sleep_for(std::chrono::microseconds(count < 20    ? 50
+                                                          : count < 200 ? 200
+                                                                        : 1000));
+    return 1;
+}
+
+// A new database file's directory entry must reach the disk too, or a power cut right after
+// the first commit could lose the whole file.
+void SyncDirectory(const fs::path& dir) {
+    int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return;
+    ::fsync(fd);
+    ::close(fd);
+}
+
+}  // namespace
+
+const char* SettingTypeName(SettingType type) {
+    switch (type) {
+        case SettingType::Int:
+            return "int";
+        case SettingType::Float:
+            return "float";
+        case SettingType::Text:
+            return "text";
+    }
+    return "?";
+}
+
+std::optional<SettingType> ParseSettingType(std::string_view name) {
+    if (name == "int") return SettingType::Int;
+    if (name == "float") return SettingType::Float;
+    if (name == "text") return SettingType::Text;
+    return std::nullopt;
+}
+
+struct Settings::Db {
+    sqlite3* handle = nullptr;
+    sqlite3_stmt* get = nullptr;
+    sqlite3_stmt* put = nullptr;
+    sqlite3_stmt* list = nullptr;
+    sqlite3_stmt* clear = nullptr;
+    std::chrono::steady_clock::time_point busy_since;  // for WaitForLock
+
+    ~Db() {
+        for (sqlite3_stmt* s : {get, put, list, clear}) sqlite3_finalize(s);
+        // The last connection to close checkpoints the WAL into the database and removes it.
+        sqlite3_close_v2(handle);
+    }
+
+    std::string Error() const { return handle ? sqlite3_errmsg(handle) : "out of memory"; }
+
+    bool Prepare(const char* sql, sqlite3_stmt** stmt) {
+        return sqlite3_prepare_v3(handle, sql, -1, SQLITE_PREPARE_PERSISTENT, stmt, nullptr) ==
+               SQLITE_OK;
+    }
+
+    // Runs one setup statement, waiting out locks of other processes that are opening the
+    // same file (changing the journal mode needs the file to itself for a moment). Gives the
+    // first column of the first row, if any.
+    bool Exec(const char* sql, std::string* answer = nullptr) {
+        auto deadline = std::chrono::steady_clock::now() + BUSY_TIMEOUT;
+        for (;;) {
+            sqlite3_stmt* stmt = nullptr;
+            int rc = sqlite3_prepare_v2(handle, sql, -1, &stmt, nullptr);
+            if (rc == SQLITE_OK) {
+                while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+                    if (answer) *answer = ColumnText(stmt, 0);
+                    answer = nullptr;
+                }
+                sqlite3_finalize(stmt);
+            }
+            if (rc == SQLITE_OK || rc == SQLITE_DONE) return true;
+            int primary = rc & 0xff;
+            if ((primary != SQLITE_BUSY && primary != SQLITE_LOCKED) ||
+                std::chrono::steady_clock::now() >= deadline)
+                return false;
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+    }
+};
+
+Settings::Settings() = default;
+
+Settings::Settings(const fs::path& path) {
+    Open(path);
+}
+
+Settings::~Settings() = default;
+
+bool Settings::Open(const fs::path& path, std::string* error) {
+    std::lock_guard lock(mutex_);
+    db_.reset();
+    path_ = path;
+
+    auto fail = [&](const std::string& reason) {
+        std::string message = "settings: cannot open " + path.string() + ": " + reason;
+        Log::Error(message);
+        if (error) *error = reason;
+        db_.reset();
+        return false;
+    };
+
+    std::error_code ec;
+    if (path.has_parent_path()) fs::create_directories(path.parent_path(), ec);
+    bool is_new = !fs::exists(path, ec);
+
+    auto db = std::make_unique<Db>();
+    int rc =
+        sqlite3_open_v2(path.c_str(), &db->handle,
+                        SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
+    if (rc != SQLITE_OK) return fail(db->Error());
+    sqlite3_extended_result_codes(db->handle, 1);
+    sqlite3_busy_handler(db->handle, WaitForLock, &db->busy_since);
+
+    // The first statement reads the file: a file that is not a database fails here.
+    std::string mode;
+    if (!db->Exec("PRAGMA journal_mode = WAL", &mode)) return fail(db->Error());
+    if (mode != "wal") {
+        Log::Warn("settings: " + path.string() + " cannot use a WAL journal (journal mode '" +
+                  mode + "'); using a rollback journal");
+        if (!db->Exec("PRAGMA journal_mode = DELETE")) return fail(db->Error());
+    }
+    // After a checkpoint the WAL file is cut back to 1 MiB instead of staying at its peak.
+    if (!db->Exec("PRAGMA synchronous = FULL") ||
+        !db->Exec("PRAGMA journal_size_limit = 1048576") || !db->Exec(SCHEMA))
+        return fail(db->Error());
+
+    if (!db->Prepare("SELECT type, value FROM settings WHERE key = ?1", &db->get) ||
+        !db->Prepare(
+            "INSERT INTO settings (key, type, value) VALUES (?1, ?2, ?3)"
+            " ON CONFLICT (key) DO UPDATE SET type = excluded.type, value = excluded.value",
+            &db->put) ||
+        !db->Prepare("SELECT key, type, value FROM settings ORDER BY key", &db->list) ||
+        !db->Prepare("DELETE FROM settings", &db->clear))
+        return fail(db->Error());
+
+    if (is_new) SyncDirectory(fs::absolute(path, ec).parent_path());
+    db_ = std::move(db);
+    return true;
+}
+
+void Settings::Close() {
+    std::lock_guard lock(mutex_);
+    db_.reset();
+}
+
+bool Settings::IsOpen() const {
+    std::lock_guard lock(mutex_);
+    return db_ != nullptr;
+}
+
+fs::path Settings::Path() const {
+    std::lock_guard lock(mutex_);
+    return path_;
+}
+
+bool Settings::IsStorableKey(std::string_view key) {
+    return !key.empty() && key.find('\0') == std::string_view::npos && IsValidUtf8(key);
+}
+
+bool Settings::Write(std::string_view key, const Value& value) {
+    // Keys are names the game chose; an empty one or one that is not text (a NUL, broken UTF-8)
+    // could not be listed, read back or told apart, so none is stored.
+    if (!IsStorableKey(key)) {
+        Log::Error("settings: a key that is empty, not UTF-8 or has a NUL in it is not stored");
+        return false;
+    }
+    std::lock_guard lock(mutex_);
+    auto type = static_cast<SettingType>(value.index());
+    if (!db_) {
+        Log::Error("settings: \"" + std::string(key) + "\" not saved: the store " + path_.string() +
+                   " is not open");
+        return false;
+    }
+    sqlite3_stmt* stmt = db_->put;
+    ResetOnExit reset{stmt};
+    BindText(stmt, 1, key);
+    sqlite3_bind_text(stmt, 2, SettingTypeName(type), -1, SQLITE_STATIC);
+    switch (type) {
+        case SettingType::Int:
+            sqlite3_bind_int(stmt, 3, std::get<0>(value));
+            break;
+        case SettingType::Float: {
+            float f = std::get<1>(value);
+            if (std::isnan(f))
+                BindText(stmt, 3, NAN_TEXT);
+            else
+                sqlite3_bind_double(stmt, 3, f);
+            break;
+        }
+        case SettingType::Text:
+            BindText(stmt, 3, std::get<2>(value));
+            break;
+    }
+    if (sqlite3_step(stmt) != SQLITE_DONE) {
+        Log::Error("settings: \"" + std::string(key) + "\" not saved in " + path_.string() + ": " +
+                   db_->Error());
+        return false;
+    }
+    return true;
+}
+
+std::optional<Settings::Value> Settings::Read(std::string_view key) const {
+    std::lock_guard lock(mutex_);
+    if (!db_) return std::nullopt;
+    sqlite3_stmt* stmt = db_->get;
+    ResetOnExit reset{stmt};
+    BindText(stmt, 1, key);
+    int rc = sqlite3_step(stmt);
+    if (rc == SQLITE_ROW) return RowValue(stmt, 0, 1);
+    if (rc != SQLITE_DONE)
+        Log::Error("settings: cannot read \"" + std::string(key) + "\" from " + path_.string() +
+                   ": " + db_->Error());
+    return std::nullopt;
+}
+
+bool Settings::SetInt(std::string_view key, std::int32_t value) {
+    return Write(key, Value(std::in_place_index<0>, value));
+}
+
+bool Settings::SetFloat(std::string_view key, float value) {
+    return Write(key, Value(std::in_place_index<1>, value));
+}
+
+bool Settings::SetString(std::string_view key, std::string_view value) {
+    return Write(key, Value(std::in_place_index<2>, std::string(value)));
+}
+
+std::int32_t Settings::GetInt(std::string_view key, std::int32_t fallback) const {
+    auto v = Read(key);
+    return v && v->index() == 0 ? std::get<0>(*v) : fallback;
+}
+
+float Settings::GetFloat(std::string_view key, float fallback) const {
+    auto v = Read(key);
+    return v && v->index() == 1 ? std::get<1>(*v) : fallback;
+}
+
+std::string Settings::GetString(std::string_view key, std::string_view fallback) const {
+    auto v = Read(key);
+    return v && v->index() == 2 ? std::get<2>(std::move(*v)) : std::string(fallback);
+}
+
+bool Settings::HasKey(std::string_view key) const {
+    std::lock_guard lock(mutex_);
+    if (!db_) return false;
+    sqlite3_stmt* stmt = db_->get;
+    ResetOnExit reset{stmt};
+    BindText(stmt, 1, key);
+    int rc = sqlite3_step(stmt);
+    if (rc != SQLITE_ROW && rc != SQLITE_DONE)
+        Log::Error("settings: cannot read \"" + std::string(key) + "\" from " + path_.string() +
+                   ": " + db_->Error());
+    return rc == SQLITE_ROW;
+}
+
+std::optional<Settings::Entry> Settings::Find(std::string_view key) const {
+    auto v = Read(key);
+    if (!v) return std::nullopt;
+    return Entry{std::string(key), std::move(*v)};
+}
+
+std::vector<Settings::Entry> Settings::List() const {
+    std::lock_guard lock(mutex_);
+    std::vector<Entry> entries;
+    if (!db_) return entries;
+    sqlite3_stmt* stmt = db_->list;
+    ResetOnExit reset{stmt};
+    int rc;
+    while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+        std::string key = ColumnText(stmt, 0);
+        if (auto v = RowValue(stmt, 1, 2))
+            entries.push_back(Entry{std::move(key), std::move(*v)});
+        else
+            Log::Warn("settings: \"" + key + "\" in " + path_.string() +
+                      " has a value that does not match its type; skipped");
+    }
+    if (rc != SQLITE_DONE)
+        Log::Error("settings: cannot list " + path_.string() + ": " + db_->Error());
+    return entries;
+}
+
+bool Settings::DeleteAll(int* removed) {
+    std::lock_guard lock(mutex_);
+    if (removed) *removed = 0;
+    if (!db_) {
+        Log::Error("settings: cannot remove the keys: the store " + path_.string() +
+                   " is not open");
+        return false;
+    }
+    sqlite3_stmt* stmt = db_->clear;
+    ResetOnExit reset{stmt};
+    if (sqlite3_step(stmt) != SQLITE_DONE) {
+        Log::Error("settings: cannot remove the keys of " + path_.string() + ": " + db_->Error());
+        return false;
+    }
+    if (removed) *removed = sqlite3_changes(db_->handle);
+    return true;
+}
+
+bool Settings::CheckIntegrity(std::string* report) const {
+    std::lock_guard lock(mutex_);
+    if (!db_) {
+        if (report) *report = "not open";
+        return false;
+    }
+    std::string answer;
+    sqlite3_stmt* stmt = nullptr;
+    if (sqlite3_prepare_v2(db_->handle, "PRAGMA integrity_check", -1, &stmt, nullptr) !=
+        SQLITE_OK) {
+        if (report) *report = db_->Error();
+        return false;
+    }
+    int rc;
+    while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+        if (!answer.empty()) answer += '\n';
+        answer += ColumnText(stmt, 0);
+    }
+    if (rc != SQLITE_DONE) answer = db_->Error();
+    sqlite3_finalize(stmt);
+    if (report) *report = answer;
+    return rc == SQLITE_DONE && answer == "ok";
+}
+
+std::string Settings::FormatValue(const Value& value) {
+    switch (value.index()) {
+        case 0:
+            return std::to_string(std::get<0>(value));
+        case 1: {
+            char buf[32];
+            auto [end, ec] = std::to_chars(buf, buf + sizeof buf, std::get<1>(value));
+            return ec == std::errc() ? std::string(buf, end) : std::string("?");
+        }
+        default:
+            return std::get<2>(value);
+    }
+}
+
+fs::path Settings::AppPath() {
+    return Paths::DataDir() / "settings.db";
+}
+
+Settings& Settings::App() {
+    static Settings app;
+    static std::mutex mutex;
+    static fs::path opened_in;  // the data folder of the last Open, even a failed one
+    static fs::path file;
+    std::lock_guard lock(mutex);
+    const fs::path& dir = Paths::DataDir();
+    std::error_code ec;
+    // A file deleted under a running app (a removed data folder) would take every later write
+    // with it: open a new one instead. A failed open is not retried until the folder changes.
+    if (opened_in != dir || (app.IsOpen() && !fs::exists(file, ec))) {
+        opened_in = dir;
+        file = dir / "settings.db";
+        app.Open(file);
+    }
+    return app;
+}
+
+}  // namespace platform

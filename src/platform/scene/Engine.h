@@ -1,0 +1,242 @@
+// The engine: one object that owns the scenes, the clock, input, routines, the main-thread
+// queue and the random numbers, and runs the frame loop. Backends (desktop window, headless
+// runner) create one Engine, feed it input and call Frame() with the frame time; they draw what
+// DrawList::Build(engine) returns. Game code reaches it through its components (GetEngine()) or,
+// where no component is at hand, through Engine::Instance().
+//
+// Frame order: input (pointer events to the objects under the pointer) -> EarlyUpdate (the
+// scene controller's tap dispatch) -> Start/Update -> contacts between 3D colliders -> service
+// polls (web client, audio) -> routines in start order -> tweens -> main-thread queue -> end of
+// frame (destroyed objects removed, requested scene loads done).
+//
+// Coordinates: the screen is the 1080x1920 reference screen in pixels, origin top left, y down.
+// The UI layer is in UI pixels with the origin at the screen centre, y up. The world is in units
+// of 100 UI pixels, y up, seen by an orthographic main camera looking along +z.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "platform/core/Math.h"
+#include "platform/core/Routine.h"
+#include "platform/scene/GameObject.h"
+#include "platform/scene/Scene.h"
+#include "platform/scene/SceneFile.h"
+
+namespace platform {
+
+class AudioKit;
+class Component;
+class Camera;
+class Tween;
+
+struct Rect {
+    float x = 0, y = 0, w = 0, h = 0;
+    bool Contains(Vec2 p) const { return p.x >= x && p.x <= x + w && p.y >= y && p.y <= y + h; }
+};
+
+struct FrameTime {
+    uint64_t frame = 0;
+    double time = 0;       // game time: sum of delta
+    double real_time = 0;  // unscaled
+    double delta = 0;      // this frame's game time step (frame time x time scale)
+    double unscaled_delta = 0;
+    double time_scale = 1;
+};
+
+class Input {
+public:
+    // Backend side: events between frames, applied in order by the next frames (a press and a
+    // release queued together are seen on two frames, so no tap is lost).
+    void PushPointerDown(Vec2 screen);
+    void PushPointerUp(Vec2 screen);
+    void PushPointerMove(Vec2 screen);
+    void PushKey(std::string key);  // "Left", "Right", "Space", "Return", "Escape", "M", ...
+
+    // Game side, during a frame.
+    bool PointerDown() const { return down_; }
+    bool PointerUp() const { return up_; }
+    bool PointerHeld() const { return held_; }
+    Vec2 PointerPosition() const { return position_; }
+    Vec2 PointerDelta() const { return delta_; }
+    const std::vector<std::string>& KeysPressed() const { return keys_; }
+
+    void BeginFrame();  // called by the engine
+
+private:
+    struct PendingEvent {
+        enum class Kind { Down, Up, Move } kind;
+        Vec2 position;
+    };
+    std::vector<PendingEvent> pending_;
+    std::vector<std::string> pending_keys_;
+    std::vector<std::string> keys_;
+    bool down_ = false, up_ = false, held_ = false;
+    Vec2 position_{540, 960};
+    Vec2 delta_{};
+};
+
+// Actions posted from any thread, run on the main thread on a later frame in posting order.
+class MainThreadQueue {
+public:
+    void Post(std::function<void()> action);
+    // Called as a frame begins: what was posted until now is due in this frame.
+    void BeginFrame();
+    // Runs what was due when the frame began, in posting order; whatever is posted during the
+    // frame (from a component, or by one of these actions) waits for a later frame.
+    void RunPending();
+    size_t Pending() const;
+
+private:
+    mutable std::mutex mutex_;
+    std::vector<std::function<void()>> actions_;
+    std::vector<std::function<void()>> due_;
+};
+
+class Random {
+public:
+    explicit Random(uint32_t seed = 5489u) : gen_(seed) {}
+    void Seed(uint32_t seed) { gen_.seed(seed); }
+    // [min, max) for integers (min when max <= min); [min, max] for floats.
+    int Range(int min, int max);
+    float Range(float min, float max);
+
+private:
+    std::mt19937 gen_;
+};
+
+struct EngineOptions {
+    bool headless = true;
+    uint32_t random_seed = 0;  // 0: from the clock
+};
+
+class Engine {
+public:
+    static constexpr int SCREEN_WIDTH = 1080;
+    static constexpr int SCREEN_HEIGHT = 1920;
+
+    explicit Engine(EngineOptions options = {});
+    ~Engine();
+    Engine(const Engine&) = delete;
+    Engine& operator=(const Engine&) = delete;
+
+    // The running engine; there is at most one at a time.
+    static Engine& Instance();
+    static Engine* TryInstance();
+
+    // --- Frame loop
+    void Frame(double frame_seconds);
+    const FrameTime& Time() const { return time_; }
+    void SetTimeScale(double scale) { time_.time_scale = scale; }
+    Input& GetInput() { return input_; }
+    RoutineScheduler& Routines() { return routines_; }
+    MainThreadQueue& MainQueue() { return main_queue_; }
+    Random& Rng() { return random_; }
+    // The audio kit: silent with no items until the app opens it; stepped every frame.
+    AudioKit& Audio() { return *audio_; }
+    bool IsHeadless() const { return options_.headless; }
+    // Services polled once a frame before the routines (web client, audio kit).
+    int AddFrameHook(std::function<void(double real_delta)> hook);
+    void RemoveFrameHook(int id);
+    // The app lost (true) or regained (false) the focus: every component's pause hook runs.
+    void SetAppPaused(bool paused);
+    bool AppPaused() const { return paused_; }
+    void RequestQuit() { quit_ = true; }
+    bool QuitRequested() const { return quit_; }
+
+    // --- Scenes
+    // Loads at the end of this frame, replacing every scene (or added on top).
+    void LoadScene(const std::string& name, bool additive = false);
+    // Loads at once; on error nothing of the scene is loaded and the errors are returned.
+    bool LoadSceneNow(const std::string& name, bool additive,
+                      std::vector<SceneError>* errors = nullptr);
+    // Loads a scene from text (fixtures in tests), at once.
+    bool LoadSceneFromText(const std::string& name, const std::string& text, bool additive,
+                           std::vector<SceneError>* errors = nullptr);
+    Scene* ActiveScene() const;
+    std::string ActiveSceneName() const;
+    void SetActiveScene(Scene* scene);
+    const std::vector<std::unique_ptr<Scene>>& Scenes() const { return scenes_; }
+    Scene& Persistent() { return *persistent_; }
+    // Object by name or path in the loaded scenes, then the persistent scene.
+    GameObject* Find(std::string_view name_or_path, bool active_only = true) const;
+    void ForEachObject(const std::function<void(GameObject&)>& fn) const;
+    // A new object in the active scene (or under `parent`).
+    GameObject* CreateObject(std::string name, GameObject* parent = nullptr);
+    std::string SceneFilePath(const std::string& name) const;
+
+    // --- Screen, cameras and hit tests
+    Rect SafeArea() const { return safe_area_; }
+    void SetSafeArea(Rect r) { safe_area_ = r; }
+    Camera* MainCamera() const;
+    Camera* FindCamera(int kind) const;
+    Vec3 ScreenToUI(Vec2 screen) const;
+    Vec2 UIToScreen(Vec3 ui) const;
+    // World point under the screen point at depth z, through the main camera.
+    Vec3 ScreenToWorld(Vec2 screen, float z) const;
+    Vec2 WorldToScreen(Vec3 world) const;
+    // Topmost enabled 2D collider of the UI layer under the point, where no scroll view above
+    // its object clips it away.
+    GameObject* HitTest2D(Vec2 screen) const;
+    // Nearest enabled 3D collider on the main camera's ray through the point.
+    GameObject* Raycast3D(Vec2 screen) const;
+    // The screen point at the centre of an object's collider (2D or 3D), if it has one.
+    bool ColliderScreenPoint(const GameObject& object, Vec2& out) const;
+
+    // --- Component bookkeeping (called by GameObject and the loader)
+    void RegisterComponent(Component* c);
+    void UnregisterComponent(Component* c);
+    void AwakeComponent(Component* c);
+    const std::vector<Component*>& LiveComponents() const { return components_; }
+    void CommitDestroyed();
+    // UI draw order of every active UI object (later = on top), shared by hit tests and drawing.
+    std::vector<GameObject*> UIDrawOrder() const;
+
+private:
+    void DispatchPointer();
+    void UpdateContacts();
+    void ProcessPendingLoads();
+    bool CommitLoadedScene(std::unique_ptr<Scene> scene, bool additive);
+    void DestroyScene(std::unique_ptr<Scene> scene);
+
+    EngineOptions options_;
+    FrameTime time_;
+    RoutineClock clock_;
+    RoutineScheduler routines_;
+    Input input_;
+    MainThreadQueue main_queue_;
+    Random random_;
+    std::unique_ptr<AudioKit> audio_;
+    Rect safe_area_{0, 0, SCREEN_WIDTH, SCREEN_HEIGHT};
+    std::vector<std::unique_ptr<Scene>> scenes_;
+    std::unique_ptr<Scene> persistent_;
+    Scene* active_ = nullptr;
+    std::vector<Component*> components_;
+    std::vector<Tween*> tweens_;  // typed views of components_, same lifetime rules
+    std::vector<class BoxCollider*> colliders3d_;
+    std::vector<Component*> contact_listeners_;
+    std::vector<Camera*> cameras_;
+    std::vector<std::pair<int, std::function<void(double)>>> hooks_;
+    int next_hook_ = 1;
+    struct PendingLoad {
+        std::string name;
+        bool additive;
+    };
+    std::vector<PendingLoad> pending_loads_;
+    bool paused_ = false;
+    bool quit_ = false;
+    bool destroy_pending_ = false;
+    // Pointer state between frames.
+    GameObject* pressed_ = nullptr;
+    GameObject* hovered_ = nullptr;
+    // Contacts seen in the last step: (object with a contact listener, other object).
+    std::vector<std::pair<GameObject*, GameObject*>> contacts_;
+    friend class GameObject;
+};
+
+}  // namespace platform

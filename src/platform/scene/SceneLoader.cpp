@@ -1,0 +1,135 @@
+#include "platform/scene/SceneLoader.h"
+
+#include <filesystem>
+
+#include "platform/core/Paths.h"
+#include "platform/scene/Engine.h"
+#include "platform/scene/Reflection.h"
+
+namespace platform {
+
+namespace {
+
+bool ParseLayer(const SceneValue& v, Layer& out) {
+    if (v.kind != SceneValue::Kind::Word && v.kind != SceneValue::Kind::Text) return false;
+    if (v.text == "world")
+        out = Layer::World;
+    else if (v.text == "closeup")
+        out = Layer::CloseUp;
+    else if (v.text == "ui")
+        out = Layer::UI;
+    else
+        return false;
+    return true;
+}
+
+struct Builder {
+    Engine& engine;
+    Scene& scene;
+    std::vector<SceneError>& errors;
+    std::vector<std::function<void()>> deferred;
+
+    void BuildNode(const SceneNodeDecl& decl, GameObject* parent) {
+        GameObject* obj = scene.CreateObject(decl.name, parent);
+        if (parent) obj->SetLayer(parent->GetLayer());
+        BindContext ctx;
+        ctx.file = decl.file;
+        ctx.node_path = obj->Path();
+        ctx.node = obj;
+        ctx.scene = &scene;
+        ctx.errors = &errors;
+        ctx.deferred = &deferred;
+        if (decl.name.empty()) ctx.Error("a node needs a name", decl.line);
+        for (auto& p : decl.props) {
+            ctx.field = p.name;
+            if (p.name == "active") {
+                bool active = true;
+                if (FieldCodec<bool>::Bind(active, p.value, ctx)) obj->SetActive(active);
+            } else if (p.name == "pos") {
+                Vec3 v;
+                if (FieldCodec<Vec3>::Bind(v, p.value, ctx)) obj->SetLocalPosition(v);
+            } else if (p.name == "rot") {
+                Vec3 v;
+                if (FieldCodec<Vec3>::Bind(v, p.value, ctx)) obj->SetLocalRotation(v);
+            } else if (p.name == "scale") {
+                Vec3 v;
+                if (p.value.kind == SceneValue::Kind::Number) {
+                    float s = static_cast<float>(p.value.number);
+                    obj->SetLocalScale({s, s, s});
+                } else if (FieldCodec<Vec3>::Bind(v, p.value, ctx)) {
+                    if (p.value.numbers.size() == 2) v.z = 1;
+                    obj->SetLocalScale(v);
+                }
+            } else if (p.name == "layer") {
+                Layer layer;
+                if (ParseLayer(p.value, layer))
+                    obj->SetLayer(layer);
+                else
+                    ctx.Error("layer is world, closeup or ui, got " + p.value.Describe(), p.line);
+            } else {
+                ctx.Error("unknown node property (known: active, pos, rot, scale, layer)", p.line);
+            }
+        }
+        ctx.field.clear();
+        for (auto& cdecl : decl.components) BuildComponent(cdecl, obj, ctx);
+        for (auto& child : decl.children) BuildNode(child, obj);
+    }
+
+    void BuildComponent(const SceneComponentDecl& decl, GameObject* obj, BindContext ctx) {
+        const TypeInfo* type = TypeRegistry::Get().Find(decl.type);
+        if (!type) {
+            ctx.Error("unknown component type '" + decl.type + "'", decl.line);
+            return;
+        }
+        if (!type->factory) {
+            ctx.Error("component type '" + decl.type + "' cannot be placed in a scene", decl.line);
+            return;
+        }
+        auto comp = type->factory();
+        Component* raw = comp.get();
+        obj->Attach(std::move(comp));  // the scene is not live: no hooks run yet
+        for (auto& f : decl.fields) {
+            ctx.field = decl.type + "." + f.name;
+            const FieldInfo* info = type->FindField(f.name);
+            if (!info) {
+                ctx.Error("unknown field", f.line);
+                continue;
+            }
+            info->bind(raw, f.value, ctx);
+        }
+    }
+};
+
+}  // namespace
+
+std::unique_ptr<Scene> SceneLoader::Build(Engine& engine, const std::string& scene_name,
+                                          const std::vector<SceneNodeDecl>& nodes,
+                                          std::vector<SceneError>& errors) {
+    auto scene = std::make_unique<Scene>(scene_name, &engine);
+    size_t before = errors.size();
+    Builder b{engine, *scene, errors, {}};
+    for (auto& n : nodes) b.BuildNode(n, nullptr);
+    // References are resolved once every node exists, so they may point forwards.
+    for (auto& fn : b.deferred) fn();
+    if (errors.size() != before) return nullptr;
+    return scene;
+}
+
+bool SceneLoader::Check(Engine& engine, const std::string& scene_name,
+                        std::vector<SceneError>& errors) {
+    std::vector<SceneNodeDecl> nodes;
+    std::string path = engine.SceneFilePath(scene_name);
+    size_t before = errors.size();
+    if (!std::filesystem::exists(path)) {
+        errors.push_back(
+            {scene_name + ".scene", 0, "", "", "scene '" + scene_name + "' does not exist"});
+        return false;
+    }
+    // What parsed is bound even after a syntax error, so one run reports every problem.
+    SceneFile::ParseFile(path, scene_name + ".scene", (Paths::AssetsDir() / "scenes").string(),
+                         nodes, errors);
+    auto scene = Build(engine, scene_name, nodes, errors);
+    return scene != nullptr && errors.size() == before;
+}
+
+}  // namespace platform
