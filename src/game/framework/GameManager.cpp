@@ -253,6 +253,16 @@ std::function<void(GameManager&)> GameManager::ShowLine(std::string text_name, i
     };
 }
 
+std::function<void(GameManager&)> GameManager::ShowCloseUpLine(std::string upscreen_name,
+                                                               std::string text_name,
+                                                               int text_num) {
+    return [upscreen_name = std::move(upscreen_name), text_name = std::move(text_name),
+            text_num](GameManager& g) {
+        g.UpscreenShow(upscreen_name, "upscreen");
+        g.TextShow(text_name, text_num);
+    };
+}
+
 // The one place the controllers read a line's gimmick code from the dialogue.
 std::string GameManager::TextGimmic() const {
     UI_Text* text = ui ? ui->text : nullptr;

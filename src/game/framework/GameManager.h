@@ -7,7 +7,9 @@
 // events `stage_text`), turns each frame's tap into a call of the virtual Gimmic (the UI layer's
 // 2D test first, then the main camera's ray into the world), and offers the operations stage
 // code calls by name. Derived classes supply the stage's reactions by overriding the seven
-// virtual operations, calling the base operation first.
+// virtual operations, calling the base operation first. A stage's start is the one StageStart
+// runs for every stage, given the stage's Opening(); its taps and its lines' gimmick codes are
+// tables of rows (GimmickTable.h), as the shared world's gimmicks are.
 //
 // Input is locked by blocker objects with colliders in front of the locations and close-ups
 // (screen.blocker, up_screen.blocker) rather than by flags, plus the short tap limiter
@@ -107,8 +109,8 @@ public:
     //   6. the opening close-up (with its sound) and text, or the move buttons without a text
     //   7. StageOpened
     // A scene without an Opening() runs StartBase alone. The title, select, opening, result and
-    // ending scenes replace StageStart altogether, with StartBase's parts, Uncover and
-    // TakeBarFades.
+    // ending scenes replace StageStart altogether: their own resets of the framework parts,
+    // Uncover and (in the creation hook) TakeBarFades.
     virtual platform::Routine StageStart();
     virtual void StageUpdate() {}
     virtual void LocationEvent(int screen_num);
@@ -233,8 +235,11 @@ public:
     static std::function<bool(const GameManager&)> UpToStage(int last);
     static std::function<bool(const GameManager&)> FromStage(int first);
     static std::function<bool(const GameManager&)> ItemSelected(std::string item_name);
-    // The effect of a row that shows a text event from a line (TextShow).
+    // Effects of gimmick rows: a text event shown from a line (TextShow); the same over a
+    // close-up opened first with the close-up sound (UpscreenShow).
     static std::function<void(GameManager&)> ShowLine(std::string text_name, int text_num);
+    static std::function<void(GameManager&)> ShowCloseUpLine(std::string upscreen_name,
+                                                             std::string text_name, int text_num);
 
 protected:
     // Sets an open/close pair: element 0 (open picture) active = open, element 1 = !open.

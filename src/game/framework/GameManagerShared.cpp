@@ -74,10 +74,7 @@ const GimmickTable<GameManager>& GameManager::SharedGimmicks() {
         {"Sc01_ShelfDoor_OpenLeft", ALWAYS,
          [](GameManager& g) { g.Sc01_ShelfDoor_OpenLeft(false, true); }},
         {"Sc01_ShelfDoor_CloseRight", UpToStage(1),
-         [](GameManager& g) {
-             g.UpscreenShow("Sc01_ShelfLock", "upscreen");
-             g.TextShow("Common_02", 4);
-         }},
+         ShowCloseUpLine("Sc01_ShelfLock", "Common_02", 4)},
         {"Sc01_ShelfDoor_CloseRight", FromStage(2),
          [](GameManager& g) {
              g.TextClose();
@@ -142,11 +139,7 @@ const GimmickTable<GameManager>& GameManager::SharedGimmicks() {
              g.TextClose();
              g.Sc03_Pull_Open(false, true);
          }},
-        {"Sc03_Box_Close", UpToStage(5),
-         [](GameManager& g) {
-             g.UpscreenShow("Sc03_Lock", "upscreen");
-             g.TextShow("Common_02", 16);
-         }},
+        {"Sc03_Box_Close", UpToStage(5), ShowCloseUpLine("Sc03_Lock", "Common_02", 16)},
         {"Sc03_Box_Close", FromStage(6),
          [](GameManager& g) {
              g.TextClose();
@@ -154,20 +147,12 @@ const GimmickTable<GameManager>& GameManager::SharedGimmicks() {
          }},
         {"Sc03_Box_Open", ALWAYS, [](GameManager& g) { g.Sc03_Box_Open(false, true); }},
         {"Sc03_Up_Lock", ALWAYS, ShowLine("Common_02", 22)},
-        {"Sc04_Shack", UpToStage(4),
-         [](GameManager& g) {
-             g.UpscreenShow("Sc04_Door", "upscreen");
-             g.TextShow("Common_01", 0);
-         }},
+        {"Sc04_Shack", UpToStage(4), ShowCloseUpLine("Sc04_Door", "Common_01", 0)},
         {"Sc04_Shack", FromStage(5),
          [](GameManager& g) { g.UpscreenShow("Sc04_Room", "upscreen"); }},
         {"Sc05_Up_Fill", ALWAYS, ShowLine("Common_02", 20)},
         {"Sc05_Move", ALWAYS, [](GameManager& g) { g.MoveThroughTheCave(6); }},
-        {"Sc06_Move", UpToStage(6),
-         [](GameManager& g) {
-             g.UpscreenShow("TextUp", "upscreen");
-             g.TextShow("Common_02", 18);
-         }},
+        {"Sc06_Move", UpToStage(6), ShowCloseUpLine("TextUp", "Common_02", 18)},
         {"Sc06_Move", FromStage(7), [](GameManager& g) { g.MoveThroughTheCave(7); }},
     };
     return rows;

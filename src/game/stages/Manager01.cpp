@@ -40,11 +40,7 @@ std::optional<StageOpening> Manager01::Opening() const {
 
 const GimmickTable<Manager01>& Manager01::Gimmicks() {
     static const GimmickTable<Manager01> rows = {
-        {"St01_Block", ALWAYS,
-         [](Manager01& m) {
-             m.UpscreenShow("TextUp", "upscreen");
-             m.TextShow("Intro_02", 4);
-         }},
+        {"St01_Block", ALWAYS, ShowCloseUpLine("TextUp", "Intro_02", 4)},
         {"St01_Chara", ALWAYS, Run(&Manager01::IntroEvent03, "IntroEvent03")},
         {"Sc00_Up_Chara", ALWAYS, &Manager01::UseItems},
         {"Sc01_BookShelf", [](const Manager01& m) { return m.check_shelf == 0; },
@@ -63,11 +59,7 @@ const GimmickTable<Manager01>& Manager01::Gimmicks() {
         {"Up_Sharpener_01", ItemSelected("item_pen_01"), &Manager01::UsePen},
         {"St01_MagicHand", ALWAYS, &Manager01::GetMagicHand},
         {"Up_Arm_01", ALWAYS, ShowLine("Stage", 20)},
-        {"St01_Basket", ALWAYS,
-         [](Manager01& m) {
-             m.UpscreenShow("item_basket_01", "upscreen");
-             m.TextShow("Stage", 18);
-         }},
+        {"St01_Basket", ALWAYS, ShowCloseUpLine("item_basket_01", "Stage", 18)},
         {"St01_SketchBook", ALWAYS, ShowLine("Common_02", 6)},
         {"St01_Sketchbook_01", ALWAYS, [](Manager01& m) { m.TurnPage(1); }},
         {"St01_Sketchbook_02", ALWAYS, [](Manager01& m) { m.TurnPage(2); }},
