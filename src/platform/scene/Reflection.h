@@ -3,16 +3,16 @@
 // A component class declares each editor field once, with ESCAPE_FIELD in its class body; the
 // declaration is also the field's registration. Bindable methods are registered by name:
 //
-//   class UI_Fade : public platform::Component {
-//       ESCAPE_COMPONENT(UI_Fade)
+//   class Blinker : public platform::Component {
+//       ESCAPE_COMPONENT(Blinker)
 //   public:
 //       ESCAPE_FIELD(TweenAlpha*, tween);
-//       ESCAPE_FIELD(float, speed, 1);   // a default value after the name
-//       platform::Routine FadeIn(float duration, float alpha);
+//       ESCAPE_FIELD(float, period, 0.5f);  // a default value after the name
+//       platform::Routine Blink(int times);
 //   };
-//   // UI_Fade.cpp, inside the class's namespace:
-//   ESCAPE_REGISTER_COMPONENT(UI_Fade, platform::Component) {
-//       type.Method("FadeIn", &UI_Fade::FadeIn);
+//   // Blinker.cpp, inside the class's namespace:
+//   ESCAPE_REGISTER_COMPONENT(Blinker, platform::Component) {
+//       type.Method("Blink", &Blinker::Blink);
 //   }
 //
 // ESCAPE_FIELD numbers its field by its line below ESCAPE_COMPONENT, so the registration finds
