@@ -23,6 +23,7 @@ public:
     platform::GameObject* actpackage = nullptr;
     platform::GameObject* btn_report = nullptr;
     platform::GameObject* btn_policy = nullptr;
+    platform::GameObject* btn_questionnaire = nullptr;  // shown by the questionnaire when ready
     std::string policy_url;  // the setting "PRIVASY_URL" unless the scene gives one
     platform::TweenAlpha* title_frame = nullptr;
     platform::TweenAlpha* btn_frame_a = nullptr;
@@ -35,8 +36,6 @@ public:
     static int TitleBaseIndex(const std::string& ending_flg, int ending);
     // The title music for the stored "ending"; empty for none.
     static std::string TitleMusic(int ending);
-    // The problem report's mail address with its escaped subject.
-    static std::string ReportMailto(const std::string& address);
 
     void StageAwake() override;
     platform::Routine StageStart() override;
