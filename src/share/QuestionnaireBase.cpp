@@ -338,10 +338,13 @@ void QuestionnaireBase::NextPage() {
     page_list[page_number]->Show(true);
     const bool answered = std::find(answer_page.begin(), answer_page.end(),
                                     TwoDigits(page_number)) != answer_page.end();
-    if (!answered)
+    if (page_number == max_page) {
+        // Send, not Next, is the last question's way on (the two share their place).
         SetNextButtonActive(false);
-    else if (page_number != max_page)
-        SetNextButtonActive(true);
+        SetTransmissionActive(answered);
+    } else {
+        SetNextButtonActive(answered);
+    }
 }
 
 void QuestionnaireBase::BackPage() {
@@ -350,6 +353,7 @@ void QuestionnaireBase::BackPage() {
     page_number = std::max(page_number - 1, 1);
     SetBackButtonActive(page_number > 1);
     SetNextButtonActive(true);
+    SetTransmissionActive(false);  // only the last question sends
     page_list[page_number]->Show(true);
 }
 

@@ -58,7 +58,7 @@ node Questionnaire {
                         UILabel text="Your answers could not be sent.\nPlease check the connection and try again." width=820 height=260
                             font_size=44 alignment=center depth=2 color=#f3e4c2ff
                     }
-                    node BtnRetry pos=(0, -40, 0) {
+                    node BtnSendAgain pos=(0, -40, 0) {
                         UISprite sprite="btn_retry" width=560 height=140 depth=2
                         BoxCollider2D
                         UIButton on_click="AppliQuestionnaire.OnRetry"
@@ -78,7 +78,7 @@ node Questionnaire {
                 node Wording pos=(0, 200, 0) {
                     UILabel width=820 height=420 font_size=46 alignment=center depth=2 color=#f3e4c2ff
                 }
-                node BtnClose pos=(0, -330, 0) {
+                node BtnThanksClose pos=(0, -330, 0) {
                     UISprite sprite="btn_ok" width=300 height=130 depth=2
                     BoxCollider2D
                     UIButton on_click="AppliQuestionnaire.OnClose"
