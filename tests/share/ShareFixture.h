@@ -17,6 +17,7 @@
 #include "net/ServerExamination.h"
 #include "platform/core/Log.h"
 #include "platform/core/Settings.h"
+#include "platform/services/AudioKit.h"
 #include "support/RecordingProgram.h"
 
 namespace share_test {
@@ -41,6 +42,11 @@ protected:
         config.Set("questionnaire.answer_url", root + "enquete/answer.php");
         config.Set("webview.browser", browser.Path().string());
         net::ServerExamination::SetBaseURL(root + "quillon/");
+        std::string error;
+        ASSERT_TRUE(engine->Audio().LoadCatalogue(
+            std::filesystem::path(ESCAPE_SOURCE_DIR) / "assets/audio/catalogue.txt",
+            platform::AudioKit::DefaultSoundDir(), &error))
+            << error;
         log_id_ = platform::Log::AddListener([this](platform::LogLevel, std::string_view line) {
             std::lock_guard lock(log_mutex_);
             log_.emplace_back(line);

@@ -96,6 +96,7 @@ TEST_F(SocialReviewTest, ThePlainShareCallPostsOnlyItsNumberAndOpensNothing) {
     social->type = share::SNSType::All;
     social->field = 5;
     social->OnSNS();
+    EXPECT_TRUE(engine->Audio().IsPlaying("btn"));
     Settle();
     auto requests = Server().Requests("share");
     ASSERT_EQ(requests.size(), 1u);
