@@ -12,8 +12,8 @@
 #include "platform/scene/Engine.h"
 #include "platform/scene/Tween.h"
 #include "platform/services/AudioKit.h"
-#include "platform/services/WebClient.h"
 #include "platform/services/WebView.h"
+#include "share/Review.h"
 #include "storage/Prefs.h"
 
 namespace app {
@@ -100,17 +100,8 @@ void TitleManager::BtnPolicy() {
         Log::Warn("the privacy policy address '" + policy_url + "' could not be opened");
 }
 
-std::string TitleManager::ReportMailto(const std::string& address) {
-    // The subject runs straight into the version tag, as the support desk sorts by it.
-    return "mailto:" + address +
-           "?subject=" + platform::WebClient::Escape("脱出ゲーム Quillon：不具合報告") +
-           "verandroid_100";
-}
-
 void TitleManager::BtnReport() {
-    const std::string mailto = ReportMailto(MainController::MAIL_ADDRESS());
-    if (!platform::WebView::OpenMailComposer(mailto))
-        Log::Warn("the problem report '" + mailto + "' could not be opened (MAIL_ADDRESS)");
+    share::Review::OpenReport(MainController::MAIL_ADDRESS());
 }
 
 void TitleManager::CheckDevice() {
@@ -147,7 +138,7 @@ Routine TitleManager::ShowTitle() {
     if (btn_frame_a) btn_frame_a->PlayForward();
     if (btn_frame_b) btn_frame_b->PlayForward();
     if (btn_frame_a) co_await platform::WaitSeconds(btn_frame_a->duration);
-    for (GameObject* button : {btn_start, btn_select, btn_report, btn_policy})
+    for (GameObject* button : {btn_start, btn_select, btn_report, btn_policy, btn_questionnaire})
         EnableHitArea(button);
     std::string music = TitleMusic(Prefs::Get(PrefKeys::ENDING));
     if (!music.empty()) GetEngine().Audio().PlayMusic(music);

@@ -23,6 +23,8 @@ public:
     ESCAPE_FIELD(platform::GameObject*, actpackage);
     ESCAPE_FIELD(platform::GameObject*, btn_report);
     ESCAPE_FIELD(platform::GameObject*, btn_policy);
+    ESCAPE_FIELD(platform::GameObject*,
+                 btn_questionnaire);        // shown by the questionnaire when ready
     ESCAPE_FIELD(std::string, policy_url);  // the setting "PRIVASY_URL" unless the scene gives one
     ESCAPE_FIELD(platform::TweenAlpha*, title_frame);
     ESCAPE_FIELD(platform::TweenAlpha*, btn_frame_a);
@@ -35,8 +37,6 @@ public:
     static int TitleBaseIndex(const std::string& ending_flg, int ending);
     // The title music for the stored "ending"; empty for none.
     static std::string TitleMusic(int ending);
-    // The problem report's mail address with its escaped subject.
-    static std::string ReportMailto(const std::string& address);
 
     void StageAwake() override;
     platform::Routine StageStart() override;

@@ -40,6 +40,7 @@ Serves the maker's endpoints on loopback over http and https (see tools/devserve
                       scripts/make-dev-cert.sh
   --data DIR          content folder (default: tools/devserver/content of the source tree)
   --record FILE       append every request to FILE as one JSON line
+  --answers FILE      append every questionnaire answer taken to FILE as one JSON line
   --port-file FILE    once listening, write {"http":N,"https":N,"pid":N} to FILE (removed
                       again at a clean exit)
   --quiet             no line per request on standard output
@@ -151,8 +152,8 @@ int ParseArgs(int argc, char** argv, Args& args) {
         } else if (flag == "--quiet") {
             args.server.quiet = true;
         } else if (flag == "--host" || flag == "--cert" || flag == "--key" || flag == "--data" ||
-                   flag == "--record" || flag == "--port-file" || flag == "--http-port" ||
-                   flag == "--https-port") {
+                   flag == "--record" || flag == "--answers" || flag == "--port-file" ||
+                   flag == "--http-port" || flag == "--https-port") {
             auto v = value();
             if (!v) return 2;
             if (flag == "--host") {
@@ -167,6 +168,8 @@ int ParseArgs(int argc, char** argv, Args& args) {
                 args.data_dir = *v;
             } else if (flag == "--record") {
                 args.server.record_file = *v;
+            } else if (flag == "--answers") {
+                args.server.answers_file = *v;
             } else if (flag == "--port-file") {
                 args.port_file = *v;
             } else {

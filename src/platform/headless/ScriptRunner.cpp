@@ -11,6 +11,7 @@
 #include "platform/core/Settings.h"
 #include "platform/core/StringUtil.h"
 #include "platform/scene/Engine.h"
+#include "platform/scene/TextInput.h"
 #include "platform/services/AdNetwork.h"
 
 namespace platform {
@@ -184,6 +185,20 @@ bool ScriptRunner::RunLine(const std::vector<std::string>& a, std::string& failu
         if (!need(2, "key NAME")) return false;
         engine_.GetInput().PushKey(a[1]);
         if (hooks_.key) hooks_.key(engine_, a[1]);
+        Step();
+        return true;
+    }
+    if (cmd == "type") {
+        if (!need(2, "type TEXT")) return false;
+        if (!engine_.Text().Active()) {
+            failure = "no text field has the focus (tap one first)";
+            return false;
+        }
+        if (!IsValidUtf8(a[1])) {
+            failure = "type takes UTF-8 text";
+            return false;
+        }
+        engine_.Text().PushCommit(a[1]);
         Step();
         return true;
     }

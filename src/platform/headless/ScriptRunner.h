@@ -6,6 +6,8 @@
 //                              the real tap dispatch (whatever lies in front takes the tap)
 //   tap-at X Y                 tap a point of the 1080x1920 reference screen
 //   key NAME                   press a keyboard shortcut ("Space", "Escape", "M", ...)
+//   type TEXT                  type TEXT into the text field that has the focus (tap it first),
+//                              as the committed text of a keyboard or input method
 //   expect setting KEY VALUE   the stored setting KEY has the value VALUE (its text form)
 //   expect no-setting KEY      KEY is not stored
 //   expect scene NAME          a scene named NAME is loaded

@@ -123,8 +123,7 @@ void BuildUILayer(const Engine& engine, std::vector<DrawCommand>& out) {
                 cmd.font_size = label->font_size * px_per_unit;
                 cmd.line_height = label->font_size * label->line_spacing * px_per_unit;
                 cmd.align = label->alignment;
-                cmd.lines = DrawList::ColourLines(label->WrapLines(),
-                                                  UILabel::ParseMarkup(label->text), cmd.color);
+                cmd.lines = DrawList::ColourLines(label->WrapLines(), label->Runs(), cmd.color);
                 out.push_back(std::move(cmd));
             }
         }

@@ -20,6 +20,7 @@ ESCAPE_REGISTER_COMPONENT(UILabel, UIWidget) {
     type.Field("alignment", &UILabel::alignment);
     type.Field("grow", &UILabel::grow);
     type.Field("line_spacing", &UILabel::line_spacing);
+    type.Field("markup", &UILabel::markup);
 }
 
 void UILabel::SetText(std::string t) {
@@ -88,7 +89,13 @@ std::string UILabel::StripMarkup(const std::string& s) {
 }
 
 std::string UILabel::PlainText() const {
-    return StripMarkup(text);
+    return markup ? StripMarkup(text) : text;
+}
+
+std::vector<TextRun> UILabel::Runs() const {
+    if (markup) return ParseMarkup(text);
+    if (text.empty()) return {};
+    return {TextRun{text, Color{1, 1, 1, 1}, true}};
 }
 
 std::vector<std::string> UILabel::WrapLines() const {
