@@ -203,10 +203,10 @@ void GameManager::TapBtnAction() {
     UI_Text* text = ui ? ui->text : nullptr;
     if (!text) return;
     // A tap that only completed a line being written does not fire that line's gimmick again.
-    if (text->text_completed) text->text_gimmic.clear();
-    if (text->text_gimmic == "text_only")
+    if (!started_line_) text->text_gimmic.clear();
+    if (started_line_.gimmic == "text_only")
         UpscreenChange("TextUp", "upscreen");
-    else if (text->text_gimmic == "item_block" && item)
+    else if (started_line_.gimmic == "item_block" && item)
         item->ItemBtnActive(false);
 }
 

@@ -40,10 +40,8 @@ Routine Manager00::StageStart() {
 
 void Manager00::TapBtnAction() {
     GameManager::TapBtnAction();
-    if (!ui || !ui->text || ui->text->text_gimmic != "face_01") return;
-    const TextEvent* event = ui->text->now_event;
-    if (event && text_pointer >= 0 && static_cast<size_t>(text_pointer) < event->parameters.size())
-        FaceChange(event->parameters[text_pointer].character, 0);
+    const TextLineEvent& line = StartedLine();
+    if (line.gimmic == "face_01") FaceChange(line.character, 0);
 }
 
 void Manager00::BackBtnAction() {

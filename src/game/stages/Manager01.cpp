@@ -94,7 +94,7 @@ Routine Manager01::StageStart() {
 void Manager01::TapBtnAction() {
     GameManager::TapBtnAction();
     if (!ui || !ui->text) return;
-    const std::string code = ui->text->text_gimmic;
+    const std::string code = StartedLine().gimmic;
     if (auto face = Sc00_CharaSet::FaceCodeOf(code)) SetFace(*face);
     if (code == "intro_event0") {
         intro_flg = 1;
