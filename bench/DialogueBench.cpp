@@ -1,7 +1,8 @@
 // The cost of dialogue: writing a line into the dialogue label character by character on the
 // headless engine, with the draw list built every frame as the screen does, and reading a text
-// event file. The lines are like the stages' own: a short one, a long two-part one with three
-// coloured words and a slow part, and a Japanese one.
+// event file (an ordinary one, and the worst the reader accepts). The lines are like the stages'
+// own: a short one, a long two-part one with three coloured words and a slow part, and a Japanese
+// one.
 //
 //   build/bin/escape-bench --benchmark_filter=Dialogue
 //
@@ -117,5 +118,52 @@ void BM_DialogueParseFile(benchmark::State& state) {
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
 }
 BENCHMARK(BM_DialogueParseFile)->Unit(benchmark::kMicrosecond);
+
+// Files made to be slow: the longest texts the reader takes, each with as many tags as it
+// takes, whose targets almost match everywhere ("aaa...ab" in "aaa...a"): the time per byte
+// stays that of an ordinary file. And a megabyte of random bytes, given up at its hundredth
+// problem.
+std::string WorstCaseFile() {
+    const std::string text(game::TextEventLoader::MAX_TEXT_BYTES, 'a');
+    const std::string target = std::string(1000, 'a') + "b";
+    std::string file;
+    while (file.size() + text.size() < game::TextEventLoader::MAX_FILE_BYTES / 2) {
+        file += "Man: " + text + "\n";
+        for (size_t t = 0; t < game::TextEventLoader::MAX_TAGS; ++t)
+            file += "  " + std::string(t % 2 ? "a/" : "") + target + " -> [ff0000]\n";
+        file += "End\n";
+    }
+    return file;
+}
+
+void ParseBench(benchmark::State& state, const std::string& text) {
+    for (auto _ : state) {
+        game::TextEvent event;
+        std::vector<game::TextEventError> errors;
+        benchmark::DoNotOptimize(
+            game::TextEventLoader::Parse(text, "bench", "Bench", event, errors));
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
+}
+
+void BM_DialogueParseWorstCase(benchmark::State& state) {
+    static const std::string text = WorstCaseFile();
+    ParseBench(state, text);
+}
+BENCHMARK(BM_DialogueParseWorstCase)->Unit(benchmark::kMillisecond);
+
+void BM_DialogueParseRandomBytes(benchmark::State& state) {
+    static const std::string text = [] {
+        std::string s(game::TextEventLoader::MAX_FILE_BYTES, '\0');
+        uint32_t x = 12345;
+        for (char& c : s) {
+            x = x * 1664525u + 1013904223u;
+            c = static_cast<char>(x >> 24);
+        }
+        return s;
+    }();
+    ParseBench(state, text);
+}
+BENCHMARK(BM_DialogueParseRandomBytes)->Unit(benchmark::kMillisecond);
 
 }  // namespace
