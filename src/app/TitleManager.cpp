@@ -25,16 +25,6 @@ using storage::PrefKeys;
 using storage::Prefs;
 
 ESCAPE_REGISTER_COMPONENT(TitleManager, game::GameManager) {
-    type.Field("actpackage", &TitleManager::actpackage);
-    type.Field("btn_report", &TitleManager::btn_report);
-    type.Field("btn_policy", &TitleManager::btn_policy);
-    type.Field("policy_url", &TitleManager::policy_url);
-    type.Field("title_frame", &TitleManager::title_frame);
-    type.Field("btn_frame_a", &TitleManager::btn_frame_a);
-    type.Field("btn_frame_b", &TitleManager::btn_frame_b);
-    type.Field("btn_start", &TitleManager::btn_start);
-    type.Field("btn_select", &TitleManager::btn_select);
-    type.Field("title_bases", &TitleManager::title_bases);
     type.Method("BootEvent", &TitleManager::BootEvent);
     type.Method("ActAdsEvent", &TitleManager::ActAdsEvent);
     type.Method("ActPackageClose", &TitleManager::ActPackageClose);
@@ -77,7 +67,7 @@ void TitleManager::StageAwake() {
 
 Routine TitleManager::StageStart() {
     server_check = GetServerCheck();
-    if (ui && ui->top_fade) co_await ui->top_fade->FadeOut(1, 1);
+    co_await Uncover(1);
     BootEvent();
 }
 

@@ -169,6 +169,33 @@ TEST_F(Stage01Test, LeverWithoutTheGearTurnsNothing) {
     EXPECT_NEAR(gear->LocalRotation().z, 36, 1e-3);
 }
 
+// --- The rows that only talk ---------------------------------------------------------------
+
+TEST_F(Stage01Test, TalkingRowsOpenTheirCloseUpAndShowTheirLine) {
+    struct Row {
+        const char* object;
+        const char* closeup;  // open afterwards
+        const char* shown;    // "" when the text was closed
+    };
+    const Row rows[] = {
+        {"St01_Cabin/St01_Block", "TextUp", "Intro_02:4"},
+        {"St01_Clearing/St01_Basket", "item_basket_01", "Stage:18"},
+        {"St01_Upscreens/item_arm_01/Up_Arm_01", "", "Stage:20"},
+        // The world's sketchbook opens the stage's own close-up of that name.
+        {"St01_InShelf/Content/St01_SketchBook", "St01_SketchBook", "Common_02:6"},
+        {"St01_InCabinet/St01_Input", "St01_Input", ""},
+        // Without the other half of the pair selected the pen and the sharpener stay.
+        {"St01_Upscreens/item_pen_01/Up_Pen_01", "", "Stage:0"},
+    };
+    for (const Row& row : rows) {
+        gm->UpscreenClose();
+        gm->TextShow("Stage", 0);
+        Hit(row.object);
+        EXPECT_EQ(gm->up_screen->now_up, row.closeup) << row.object;
+        EXPECT_EQ(Shown(), row.shown) << row.object;
+    }
+}
+
 // --- The keys kept for stage 2 ----------------------------------------------------------------
 
 TEST_F(Stage01Test, KnifeAndArmKeysFollowThePickUps) {

@@ -36,8 +36,35 @@ GameObject* BindContext::ResolveNode(const std::string& path, int at_line) const
         if (cur) found = rest.empty() ? cur : cur->FindPath(rest);
     } else if (scene) {
         found = scene->Find(path);
+        if (!found) return ResolveByName(path, at_line);
     }
     if (!found) Error("no node at path '" + path + "'", at_line);
+    return found;
+}
+
+GameObject* BindContext::ResolveByName(const std::string& path, int at_line) const {
+    const size_t slash = path.find('/');
+    const std::string name = path.substr(0, slash);
+    std::vector<GameObject*> named;
+    scene->ForEach([&](GameObject& obj) {
+        if (obj.Name() == name) named.push_back(&obj);
+    });
+    if (named.empty()) {
+        Error("no node at path '" + path + "', and no node is named '" + name + "'", at_line);
+        return nullptr;
+    }
+    if (named.size() > 1) {
+        Error("'" + path + "': " + std::to_string(named.size()) + " nodes are named '" + name +
+                  "' (" + named[0]->Path() + ", " + named[1]->Path() +
+                  (named.size() > 2 ? ", ..." : "") +
+                  "); give a path from a root or from a node of a name of its own",
+              at_line);
+        return nullptr;
+    }
+    if (slash == std::string::npos) return named[0];
+    GameObject* found = named[0]->FindPath(path.substr(slash + 1));
+    if (!found)
+        Error("no node '" + path.substr(slash + 1) + "' under '" + named[0]->Path() + "'", at_line);
     return found;
 }
 
