@@ -240,10 +240,10 @@ void GameManager::TapBtnAction() {
     UI_Text* text = ui ? ui->text : nullptr;
     if (!text) return;
     // A tap that only completed a line being written does not fire that line's gimmick again.
-    if (text->text_completed) text->text_gimmic.clear();
-    if (text->text_gimmic == "text_only")
+    if (!started_line_) text->text_gimmic.clear();
+    if (started_line_.gimmic == "text_only")
         UpscreenChange("TextUp", "upscreen");
-    else if (text->text_gimmic == "item_block" && item)
+    else if (started_line_.gimmic == "item_block" && item)
         item->ItemBtnActive(false);
 }
 
@@ -263,10 +263,9 @@ std::function<void(GameManager&)> GameManager::ShowCloseUpLine(std::string upscr
     };
 }
 
-// The one place the controllers read a line's gimmick code from the dialogue.
+// The one place the controllers read a line's gimmick code: from the line event of the tap.
 std::string GameManager::TextGimmic() const {
-    UI_Text* text = ui ? ui->text : nullptr;
-    return text ? text->text_gimmic : std::string();
+    return started_line_.gimmic;
 }
 
 const TextParameter* GameManager::TextLine() const {

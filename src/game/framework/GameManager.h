@@ -195,12 +195,18 @@ public:
     // --- Dialogue
     void TextShow(std::string text_name, int text_num);
     platform::Routine TextRun(const TextEvent* text_event, int text_num, std::string mode);
+    // The tap button: completes the line being written, or starts the next one, which then is
+    // StartedLine().
     void TextChange();
     void TextClose();
     void CommonText(std::string obj_name);
     void TextCharacter(SelectCharacter select_chara, SelectSituation select_situ);
     // The event of `stage_text` with that name, or nullptr.
     const TextEvent* FindTextEvent(const std::string& text_name) const;
+    // The line the last press of the tap button started, with its gimmick code: what
+    // TapBtnAction reacts to. Empty when that press only completed a line, and after TextShow
+    // or TextClose.
+    const TextLineEvent& StartedLine() const { return started_line_; }
 
     // --- Menu, hints, clear
     void MenuShow();
@@ -265,6 +271,7 @@ protected:
 private:
     static inline GameManager* instance_ = nullptr;
     uint64_t text_run_serial_ = 0;  // raised by every TextRun: the newest one finishes the line
+    TextLineEvent started_line_;
 
     // The shared world's gimmick table, by object name and stage number.
     static const GimmickTable<GameManager>& SharedGimmicks();
