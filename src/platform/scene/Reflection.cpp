@@ -1,15 +1,26 @@
 #include "platform/scene/Reflection.h"
 
+#include <cfloat>
 #include <cmath>
+#include <set>
 
 #include "platform/core/Log.h"
 #include "platform/core/StringUtil.h"
 #include "platform/scene/Engine.h"
+#include "platform/scene/SceneIndex.h"
 
 namespace platform {
 
 void BindContext::Error(const std::string& message, int at_line) const {
-    if (errors) errors->push_back({file, at_line ? at_line : line, node_path, field, message});
+    if (!errors) return;
+    size_t count = errors->size() >= error_base ? errors->size() - error_base : 0;
+    if (count > SceneFile::MAX_ERRORS) return;
+    if (count == SceneFile::MAX_ERRORS) {
+        errors->push_back(
+            {file, at_line ? at_line : line, "", "", "too many errors; the rest are not shown"});
+        return;
+    }
+    errors->push_back({file, at_line ? at_line : line, node_path, field, message});
 }
 
 void BindContext::Defer(std::function<void(BindContext&)> fn) const {
@@ -33,7 +44,12 @@ GameObject* BindContext::ResolveNode(const std::string& path, int at_line) const
                 rest = rest.substr(2);
             }
         }
-        if (cur) found = rest.empty() ? cur : cur->FindPath(rest);
+        if (cur)
+            found = rest.empty()              ? cur
+                    : index && index->Built() ? index->FindPath(cur, rest)
+                                              : cur->FindPath(rest);
+    } else if (index && index->Built()) {
+        found = index->Find(path);
     } else if (scene) {
         found = scene->Find(path);
     }
@@ -45,6 +61,10 @@ Component* BindContext::FindComponentByType(const std::string& type_name) const 
     const TypeInfo* type = TypeRegistry::Get().Find(type_name);
     if (!type) return nullptr;
     Component* found = nullptr;
+    if (index && index->Built()) {
+        found = index->FirstOfType(*type);
+        if (found) return found;
+    }
     auto search = [&](GameObject& obj) {
         if (found) return;
         for (auto& c : obj.Components())
@@ -53,7 +73,7 @@ Component* BindContext::FindComponentByType(const std::string& type_name) const 
                 return;
             }
     };
-    if (scene) scene->ForEach(search);
+    if (scene && !(index && index->Built())) scene->ForEach(search);
     if (!found && scene && scene->GetEngine()) scene->GetEngine()->Persistent().ForEach(search);
     return found;
 }
@@ -223,9 +243,22 @@ bool FieldCodec<int>::Bind(int& out, const SceneValue& v, BindContext& ctx) {
     return true;
 }
 
+namespace {
+// Numbers of the file are doubles; a field of single precision refuses what it cannot hold.
+bool FitsFloat(const std::vector<double>& numbers) {
+    for (double d : numbers)
+        if (!(std::fabs(d) <= FLT_MAX)) return false;
+    return true;
+}
+}  // namespace
+
 bool FieldCodec<float>::Bind(float& out, const SceneValue& v, BindContext& ctx) {
     double d = 0;
     if (!BindNumber(d, v, ctx)) return false;
+    if (!FitsFloat({d})) {
+        ctx.Error("the number " + v.Describe() + " is out of range", v.line);
+        return false;
+    }
     out = static_cast<float>(d);
     return true;
 }
@@ -240,7 +273,7 @@ bool FieldCodec<std::string>::Bind(std::string& out, const SceneValue& v, BindCo
 }
 
 bool FieldCodec<Vec2>::Bind(Vec2& out, const SceneValue& v, BindContext& ctx) {
-    if (v.kind != SceneValue::Kind::Vector || v.numbers.size() != 2) {
+    if (v.kind != SceneValue::Kind::Vector || v.numbers.size() != 2 || !FitsFloat(v.numbers)) {
         ctx.Error("expected a vector (x, y), got " + v.Describe(), v.line);
         return false;
     }
@@ -249,7 +282,8 @@ bool FieldCodec<Vec2>::Bind(Vec2& out, const SceneValue& v, BindContext& ctx) {
 }
 
 bool FieldCodec<Vec3>::Bind(Vec3& out, const SceneValue& v, BindContext& ctx) {
-    if (v.kind != SceneValue::Kind::Vector || (v.numbers.size() != 2 && v.numbers.size() != 3)) {
+    if (v.kind != SceneValue::Kind::Vector || (v.numbers.size() != 2 && v.numbers.size() != 3) ||
+        !FitsFloat(v.numbers)) {
         ctx.Error("expected a vector (x, y, z), got " + v.Describe(), v.line);
         return false;
     }
@@ -263,7 +297,8 @@ bool FieldCodec<Color>::Bind(Color& out, const SceneValue& v, BindContext& ctx) 
         out = v.color;
         return true;
     }
-    if (v.kind == SceneValue::Kind::Vector && (v.numbers.size() == 3 || v.numbers.size() == 4)) {
+    if (v.kind == SceneValue::Kind::Vector && (v.numbers.size() == 3 || v.numbers.size() == 4) &&
+        FitsFloat(v.numbers)) {
         out = {static_cast<float>(v.numbers[0]), static_cast<float>(v.numbers[1]),
                static_cast<float>(v.numbers[2]),
                v.numbers.size() == 4 ? static_cast<float>(v.numbers[3]) : 1.f};
@@ -377,7 +412,18 @@ bool BindRecord(void* object, const std::vector<FieldInfo>& fields, const std::s
         return false;
     }
     bool ok = true;
+    std::set<std::string> given;
     for (auto& [name, value] : v.fields) {
+        if (!given.insert(name).second) {
+            // A second binding would leave the first one's deferred references pointing into
+            // storage the second one replaced.
+            std::string outer = ctx.field;
+            ctx.field = outer + "." + name;
+            ctx.Error("given twice in one record", value.line);
+            ctx.field = outer;
+            ok = false;
+            continue;
+        }
         const FieldInfo* f = nullptr;
         for (auto& fi : fields)
             if (fi.name == name) f = &fi;

@@ -43,6 +43,7 @@
 namespace platform {
 
 class Scene;
+class SceneIndex;
 
 // Where a value is being bound, for resolving references and reporting errors.
 class BindContext {
@@ -54,8 +55,13 @@ public:
     GameObject* node = nullptr;
     Scene* scene = nullptr;
     std::vector<SceneError>* errors = nullptr;
+    size_t error_base = 0;  // errors->size() when the load began: the error cap counts from it
     std::vector<std::function<void()>>* deferred = nullptr;
+    // The scene's look-ups once its whole tree exists (deferred work runs then); without it,
+    // references are searched in the scene itself.
+    const SceneIndex* index = nullptr;
 
+    // Records the error; past SceneFile::MAX_ERRORS of one load, one last note and then nothing.
     void Error(const std::string& message, int at_line = 0) const;
     // Runs `fn` once every node of the scene exists (with this context restored).
     void Defer(std::function<void(BindContext&)> fn) const;
