@@ -94,12 +94,12 @@ node UI layer=ui {
             node BtnMenuShow pos=(-470, 70, 0) {
                 UISprite sprite="btn_menu" width=100 height=100 depth=1
                 BoxCollider2D
-                UIButton on_click="BtnManager.BtnMenuShow"
+                UIButton keys=[M] on_click="BtnManager.BtnMenuShow"
             }
             node BtnHintMenuShow pos=(470, 70, 0) {
                 UISprite sprite="btn_hint" width=100 height=100 depth=1
                 BoxCollider2D
-                UIButton on_click="BtnManager.BtnHintMenuShow"
+                UIButton keys=[H] on_click="BtnManager.BtnHintMenuShow"
             }
             node LocationFrame pos=(0, 70, 0) {
                 UISprite sprite="location_frame" width=600 height=80 depth=1
@@ -173,34 +173,34 @@ node UI layer=ui {
                 node BtnMoveLeft pos=(-430, 0, 0) {
                     UISprite sprite="btn_move_left" width=180 height=180 depth=3
                     BoxCollider2D
-                    UIButton on_click="BtnManager.BtnMoveLeft"
+                    UIButton keys=[Left] on_click="BtnManager.BtnMoveLeft"
                 }
                 node BtnMoveCenter pos=(0, 0, 0) {
                     UISprite sprite="btn_move_center" width=180 height=180 depth=3
                     BoxCollider2D
-                    UIButton on_click="BtnManager.BtnMoveCenter"
+                    UIButton keys=[Down] on_click="BtnManager.BtnMoveCenter"
                 }
                 node BtnMoveRight pos=(430, 0, 0) {
                     UISprite sprite="btn_move_right" width=180 height=180 depth=3
                     BoxCollider2D
-                    UIButton on_click="BtnManager.BtnMoveRight"
+                    UIButton keys=[Right] on_click="BtnManager.BtnMoveRight"
                 }
             }
             node ActionBar active=false {
                 node BtnTap active=false pos=(420, 0, 0) {
                     UISprite sprite="btn_tap" width=200 height=200 depth=3
                     BoxCollider2D
-                    UIButton on_click="BtnManager.BtnTap"
+                    UIButton keys=[Space, Return] on_click="BtnManager.BtnTap"
                 }
                 node BtnBack active=false pos=(420, 0, 0) {
                     UISprite sprite="btn_back" width=200 height=200 depth=3
                     BoxCollider2D
-                    UIButton on_click="BtnManager.BtnBack"
+                    UIButton keys=[Space, Return, Escape, BackSpace] on_click="BtnManager.BtnBack"
                 }
                 node BtnClose active=false pos=(420, 0, 0) {
                     UISprite sprite="btn_close" width=200 height=200 depth=3
                     BoxCollider2D
-                    UIButton on_click="BtnManager.BtnClose"
+                    UIButton keys=[Escape, BackSpace] on_click="BtnManager.BtnClose"
                 }
             }
         }
@@ -237,7 +237,7 @@ node UI layer=ui {
         node BtnMenuClose pos=(0, -720, 0) {
             UISprite sprite="btn_menu_close" width=400 height=140 depth=2
             BoxCollider2D
-            UIButton on_click="BtnManager.BtnMenuClose"
+            UIButton keys=[Escape, BackSpace] on_click="BtnManager.BtnMenuClose"
             node Label { UILabel text="Close" width=360 font_size=40 alignment=center depth=3 }
         }
     }
@@ -322,7 +322,7 @@ node UI layer=ui {
         node BtnHintMenuClose pos=(0, -780, 0) {
             UISprite sprite="btn_hint_close" width=400 height=130 depth=2
             BoxCollider2D
-            UIButton on_click="BtnManager.BtnHintMenuClose"
+            UIButton keys=[Escape, BackSpace] on_click="BtnManager.BtnHintMenuClose"
             node Label { UILabel text="Close" width=360 font_size=40 alignment=center depth=3 }
         }
     }
