@@ -105,54 +105,12 @@ node UI layer=ui {
                 UISprite sprite="location_frame" width=600 height=80 depth=1
                 node LocationLabel { UILabel text="" width=580 font_size=40 alignment=center depth=2 }
             }
-            node ItemBox00 pos=(-450, -55, 0) {
-                UISprite sprite="item_box" width=140 height=140 depth=1
-                BoxCollider2D enabled=false
-                UIButton on_click="BtnManager.BtnItemSelect(ItemBox00)"
-                node UseItem { UISprite width=120 height=120 depth=2 enabled=false }
-                node ItemSelect active=false { UISprite sprite="item_select" width=140 height=140 depth=3 }
-                node SelectBlock active=false { UISprite sprite="item_block" width=140 height=140 depth=4 color=#00000080  BoxCollider2D }
-            }
-            node ItemBox01 pos=(-270, -55, 0) {
-                UISprite sprite="item_box" width=140 height=140 depth=1
-                BoxCollider2D enabled=false
-                UIButton on_click="BtnManager.BtnItemSelect(ItemBox01)"
-                node UseItem { UISprite width=120 height=120 depth=2 enabled=false }
-                node ItemSelect active=false { UISprite sprite="item_select" width=140 height=140 depth=3 }
-                node SelectBlock active=false { UISprite sprite="item_block" width=140 height=140 depth=4 color=#00000080  BoxCollider2D }
-            }
-            node ItemBox02 pos=(-90, -55, 0) {
-                UISprite sprite="item_box" width=140 height=140 depth=1
-                BoxCollider2D enabled=false
-                UIButton on_click="BtnManager.BtnItemSelect(ItemBox02)"
-                node UseItem { UISprite width=120 height=120 depth=2 enabled=false }
-                node ItemSelect active=false { UISprite sprite="item_select" width=140 height=140 depth=3 }
-                node SelectBlock active=false { UISprite sprite="item_block" width=140 height=140 depth=4 color=#00000080  BoxCollider2D }
-            }
-            node ItemBox03 pos=(90, -55, 0) {
-                UISprite sprite="item_box" width=140 height=140 depth=1
-                BoxCollider2D enabled=false
-                UIButton on_click="BtnManager.BtnItemSelect(ItemBox03)"
-                node UseItem { UISprite width=120 height=120 depth=2 enabled=false }
-                node ItemSelect active=false { UISprite sprite="item_select" width=140 height=140 depth=3 }
-                node SelectBlock active=false { UISprite sprite="item_block" width=140 height=140 depth=4 color=#00000080  BoxCollider2D }
-            }
-            node ItemBox04 pos=(270, -55, 0) {
-                UISprite sprite="item_box" width=140 height=140 depth=1
-                BoxCollider2D enabled=false
-                UIButton on_click="BtnManager.BtnItemSelect(ItemBox04)"
-                node UseItem { UISprite width=120 height=120 depth=2 enabled=false }
-                node ItemSelect active=false { UISprite sprite="item_select" width=140 height=140 depth=3 }
-                node SelectBlock active=false { UISprite sprite="item_block" width=140 height=140 depth=4 color=#00000080  BoxCollider2D }
-            }
-            node ItemBox05 pos=(450, -55, 0) {
-                UISprite sprite="item_box" width=140 height=140 depth=1
-                BoxCollider2D enabled=false
-                UIButton on_click="BtnManager.BtnItemSelect(ItemBox05)"
-                node UseItem { UISprite width=120 height=120 depth=2 enabled=false }
-                node ItemSelect active=false { UISprite sprite="item_select" width=140 height=140 depth=3 }
-                node SelectBlock active=false { UISprite sprite="item_block" width=140 height=140 depth=4 color=#00000080  BoxCollider2D }
-            }
+            instance "prefabs/ItemBox.scene" name=ItemBox00 pos=(-450, -55, 0) UIButton.on_click="BtnManager.BtnItemSelect(ItemBox00)"
+            instance "prefabs/ItemBox.scene" name=ItemBox01 pos=(-270, -55, 0) UIButton.on_click="BtnManager.BtnItemSelect(ItemBox01)"
+            instance "prefabs/ItemBox.scene" name=ItemBox02 pos=(-90, -55, 0) UIButton.on_click="BtnManager.BtnItemSelect(ItemBox02)"
+            instance "prefabs/ItemBox.scene" name=ItemBox03 pos=(90, -55, 0) UIButton.on_click="BtnManager.BtnItemSelect(ItemBox03)"
+            instance "prefabs/ItemBox.scene" name=ItemBox04 pos=(270, -55, 0) UIButton.on_click="BtnManager.BtnItemSelect(ItemBox04)"
+            instance "prefabs/ItemBox.scene" name=ItemBox05 pos=(450, -55, 0) UIButton.on_click="BtnManager.BtnItemSelect(ItemBox05)"
         }
         # Bottom bar: the dialogue frame with the speaker's name, and the move bar or the action bar.
         node Bottom pos=(0, -692, 0) {
