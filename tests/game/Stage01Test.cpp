@@ -279,6 +279,8 @@ TEST_F(Stage01Test, EveryCloseUpIsParkedOutOfViewApartFromTheOthers) {
         platform::Vec3 p = up->positions[i];
         EXPECT_GT(std::abs(p.y), 9.6f + 6);
         EXPECT_FLOAT_EQ(p.z, -5);
-        if (i > 0) EXPECT_GE(p.x - up->positions[i - 1].x, 10.8f);
+        if (i > 0) {
+            EXPECT_GE(p.x - up->positions[i - 1].x, 10.8f);
+        }
     }
 }

@@ -23,8 +23,18 @@ void BindContext::Error(const std::string& message, int at_line) const {
     errors->push_back({file, at_line ? at_line : line, node_path, field, message});
 }
 
-void BindContext::Defer(std::function<void(BindContext&)> fn) const {
+void BindContext::Defer(std::function<void(BindContext&)> fn, int at_line) const {
     if (!deferred) return;
+    // Each waiting reference holds a copy of its context: their number bounds the load's memory.
+    if (deferred->size() >= SceneFile::MAX_REFERENCES) {
+        if (deferred->size() == SceneFile::MAX_REFERENCES) {
+            Error("more than " + std::to_string(SceneFile::MAX_REFERENCES) +
+                      " node references and event bindings in one scene",
+                  at_line);
+            deferred->push_back([] {});  // reported once
+        }
+        return;
+    }
     BindContext copy = *this;
     deferred->push_back([copy, fn = std::move(fn)]() mutable { fn(copy); });
 }
@@ -318,7 +328,7 @@ bool FieldCodec<GameObject*>::Bind(GameObject*& out, const SceneValue& v, BindCo
     GameObject** slot = &out;
     std::string path = v.text;
     int line = v.line;
-    ctx.Defer([slot, path, line](BindContext& c) { *slot = c.ResolveNode(path, line); });
+    ctx.Defer([slot, path, line](BindContext& c) { *slot = c.ResolveNode(path, line); }, line);
     return true;
 }
 
@@ -373,22 +383,25 @@ bool BindOneCall(Event& out, const SceneValue& v, BindContext& ctx) {
     size_t index = out.bindings.size() - 1;
     Event* event = &out;
     int line = v.line;
-    ctx.Defer([event, index, type, target_path, info, line, call_text](BindContext& c) {
-        Component* target = nullptr;
-        if (!target_path.empty()) {
-            GameObject* node = c.ResolveNode(target_path, line);
-            if (!node) return;
-            for (auto& comp : node->Components())
-                if (comp->GetType().IsA(*info)) target = comp.get();
-            if (!target)
-                c.Error("node '" + node->Path() + "' has no " + type + " for '" + call_text + "'",
+    ctx.Defer(
+        [event, index, type, target_path, info, line, call_text](BindContext& c) {
+            Component* target = nullptr;
+            if (!target_path.empty()) {
+                GameObject* node = c.ResolveNode(target_path, line);
+                if (!node) return;
+                for (auto& comp : node->Components())
+                    if (comp->GetType().IsA(*info)) target = comp.get();
+                if (!target)
+                    c.Error(
+                        "node '" + node->Path() + "' has no " + type + " for '" + call_text + "'",
                         line);
-        } else {
-            target = c.FindComponentByType(type);
-            if (!target) c.Error("no " + type + " in the scene for '" + call_text + "'", line);
-        }
-        event->bindings[index].target = target;
-    });
+            } else {
+                target = c.FindComponentByType(type);
+                if (!target) c.Error("no " + type + " in the scene for '" + call_text + "'", line);
+            }
+            event->bindings[index].target = target;
+        },
+        line);
     return true;
 }
 }  // namespace

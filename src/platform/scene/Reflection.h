@@ -63,8 +63,9 @@ public:
 
     // Records the error; past SceneFile::MAX_ERRORS of one load, one last note and then nothing.
     void Error(const std::string& message, int at_line = 0) const;
-    // Runs `fn` once every node of the scene exists (with this context restored).
-    void Defer(std::function<void(BindContext&)> fn) const;
+    // Runs `fn` once every node of the scene exists (with this context restored); `at_line` is
+    // the value's line, for the error when the scene holds too many such references.
+    void Defer(std::function<void(BindContext&)> fn, int at_line = 0) const;
     // Resolves a node path as written after '@'; reports an error and returns nullptr if absent.
     GameObject* ResolveNode(const std::string& path, int at_line) const;
     // The first component of the named type in the scene (then the persistent scene).
@@ -220,13 +221,16 @@ struct FieldCodec<C*, std::enable_if_t<std::is_base_of_v<Component, C>>> {
         C** slot = &out;
         std::string path = v.text;
         int line = v.line;
-        ctx.Defer([slot, path, line](BindContext& c) {
-            GameObject* node = c.ResolveNode(path, line);
-            if (!node) return;
-            C* comp = node->GetComponent<C>();
-            if (!comp) c.Error("node '" + node->Path() + "' has no " + C::StaticType().name, line);
-            *slot = comp;
-        });
+        ctx.Defer(
+            [slot, path, line](BindContext& c) {
+                GameObject* node = c.ResolveNode(path, line);
+                if (!node) return;
+                C* comp = node->GetComponent<C>();
+                if (!comp)
+                    c.Error("node '" + node->Path() + "' has no " + C::StaticType().name, line);
+                *slot = comp;
+            },
+            line);
         return true;
     }
 };

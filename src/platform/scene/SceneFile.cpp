@@ -4,6 +4,7 @@
 #include <cctype>
 #include <charconv>
 #include <cmath>
+#include <cstdio>
 #include <deque>
 #include <filesystem>
 #include <fstream>
@@ -345,7 +346,7 @@ public:
                 return t;
             }
             // Anything else is reported and passed over; the error cap ends a long run of it.
-            Error(std::string("unexpected character '") + c + "'");
+            Error("unexpected character " + Quoted(c));
         }
     }
 
@@ -356,6 +357,14 @@ public:
 
 private:
     void Error(const std::string& msg) { session_.Error(file_, line_, msg); }
+    // A character for a message: control bytes and bytes of broken UTF-8 by their code.
+    static std::string Quoted(char c) {
+        auto b = static_cast<unsigned char>(c);
+        if (b >= 0x20 && b < 0x7f) return std::string("'") + c + "'";
+        char code[8];
+        std::snprintf(code, sizeof code, "0x%02x", b);
+        return std::string("byte ") + code;
+    }
     static bool IsDigit(char c) { return c >= '0' && c <= '9'; }
     static bool IsHex(char c) { return std::isxdigit(static_cast<unsigned char>(c)) != 0; }
     static bool WordChar(char c) {

@@ -47,7 +47,8 @@
 // Limits, so that no file can exhaust the loader: 64 levels of nesting (nodes, blocks, lists,
 // records, counted across included files, and the depth of the finished tree), 16 levels of
 // include and instance, 4 MiB per file and 16 MiB for everything one scene reads, 1000 files
-// read, 20000 nodes and 20000 components, 1000 extends. Parsing stops after 100 errors.
+// read, 20000 nodes and 20000 components, 1000 extends, 100000 node references and event
+// bindings. Reading stops after 100 errors.
 #pragma once
 
 #include <memory>
@@ -118,6 +119,7 @@ public:
     static constexpr size_t MAX_NODES = 20000;
     static constexpr size_t MAX_COMPONENTS = 20000;
     static constexpr size_t MAX_EXTENDS = 1000;
+    static constexpr size_t MAX_REFERENCES = 100000;
     static constexpr size_t MAX_ERRORS = 100;
 
     // Parses `text` (named `file` in messages); includes and instances are resolved against

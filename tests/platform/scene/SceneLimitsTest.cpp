@@ -181,6 +181,8 @@ TEST_F(SceneLimits, WhatOneSceneReadsAndMakesIsBounded) {
          "fragments/c15.frag:1: includes and instances nested deeper than 16 files"},
         {"node R { }\n" + Repeat("extend @R scale=1\n", SceneFile::MAX_EXTENDS + 1),
          "more than 1000 extends in one scene"},
+        {"node R { LimitProbe refs=[" + Repeat("@R, ", SceneFile::MAX_REFERENCES + 1) + "] }",
+         "Broken:1: node 'R' field 'LimitProbe.refs[100000]': more than 100000 node references"},
     };
     for (const Case& c : cases) {
         std::string all = ErrorsOf(c.text);
