@@ -20,7 +20,8 @@ void BindContext::Error(const std::string& message, int at_line) const {
             {file, at_line ? at_line : line, "", "", "too many errors; the rest are not shown"});
         return;
     }
-    errors->push_back({file, at_line ? at_line : line, node_path, field, message});
+    errors->push_back(
+        SceneError{file, at_line ? at_line : line, node_path, field, message}.Clipped());
 }
 
 void BindContext::Defer(std::function<void(BindContext&)> fn, int at_line) const {

@@ -71,6 +71,13 @@ std::string SceneError::Format() const {
     return s + " " + message;
 }
 
+SceneError SceneError::Clipped() const {
+    auto clip = [](const std::string& s, size_t max) {
+        return s.size() <= max ? s : s.substr(0, max) + "...";
+    };
+    return {clip(file, 200), line, clip(node_path, 200), clip(field, 200), clip(message, 400)};
+}
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -155,12 +162,12 @@ public:
             Stop(file, line, "too many errors; reading stopped");
             return;
         }
-        errors_.push_back({file, line, node_path, "", message});
+        errors_.push_back(SceneError{file, line, node_path, "", message}.Clipped());
     }
     // A limit was passed: one last error, and nothing more is read.
     void Stop(const std::string& file, int line, const std::string& message) {
         if (stopped_) return;
-        errors_.push_back({file, line, "", "", message});
+        errors_.push_back(SceneError{file, line, "", "", message}.Clipped());
         stopped_ = true;
     }
 

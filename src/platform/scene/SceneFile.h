@@ -107,6 +107,9 @@ struct SceneError {
     std::string field;
     std::string message;
     std::string Format() const;
+    // The error with each part cut to a readable length: a name or literal in it may be as long
+    // as the file.
+    SceneError Clipped() const;
 };
 
 class SceneFile {

@@ -100,11 +100,17 @@ TEST_F(SceneLimits, InputsThatCrashedTheLoaderAreClearErrors) {
         {"deep nodes", Repeat("node a {\n", 5000), "Broken:65: nested deeper than 64 levels"},
         {"unexpected characters", "node A { }\n" + Repeat("$", 200000),
          "Broken:2: too many errors; reading stopped"},
+        {"control bytes", "node A { }\n\x01\x1b[2J", "Broken:2: unexpected character byte 0x01"},
+        // A name as long as the file made a message as long as the file, each time it was named.
+        {"long name", "node " + Repeat("n", 100000) + " { " + Repeat("T", 100000) + " }",
+         "Broken:1: node 'nnnnnnnnnn"},
     };
     for (const Case& c : cases) {
         std::string all = ErrorsOf(c.text);
         EXPECT_NE(all.find(c.message), std::string::npos) << c.what << "\n=> " << all;
-        EXPECT_LE(LoadErrors(c.text).size(), SceneFile::MAX_ERRORS + 1) << c.what;
+        auto errors = LoadErrors(c.text);
+        EXPECT_LE(errors.size(), SceneFile::MAX_ERRORS + 1) << c.what;
+        for (auto& e : errors) EXPECT_LT(e.Format().size(), 1200u) << c.what;
     }
     EXPECT_EQ(Obj("A"), nullptr);
 }
