@@ -9,7 +9,9 @@
 # Layout (UI pixels, origin at the screen centre, y up, 1080x1920): the top bar is 256 high at
 # the top of the screen (the toolbar moves it below the unsafe area), the bottom bar 256 high
 # with its lower edge 140 above the bottom, over the banner ad. Buttons are named after the
-# BtnManager method they call; a name repeats only in panels never shown together.
+# BtnManager method they call; a name repeats only in panels never shown together. A button's
+# keys are its keyboard shortcuts; where several take a key, the first one a tap could reach
+# now is pressed. The six item boxes are copies of prefabs/ItemBox.scene.
 # The ad manager: in a run started at the first scene it already exists and this copy removes
 # itself; a stage started directly (--scene) gets its ads brought up by it.
 node AdManager { AdManager }
