@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <memory>
 
-#include "ads/ReadyMade.h"
 #include "platform/core/Config.h"
 #include "platform/core/Log.h"
 #include "platform/core/StringUtil.h"
 #include "platform/scene/Engine.h"
+#include "platform/scene/Prefab.h"
 #include "platform/scene/UILabel.h"
 #include "platform/services/WebClient.h"
 #include "share/QuestionnairePage.h"
@@ -262,7 +262,7 @@ bool QuestionnaireBase::Init() {
     for (size_t i = 1; i < last; ++i) {
         const LineData& line = textdata[i];
         const std::string what = Quoted(line.tag + "/" + line.question);
-        GameObject* obj = ads::ReadyMade::Create(page_template, container);
+        GameObject* obj = platform::Prefab::Create(page_template, container);
         if (!obj) return fail("the page template '" + page_template + "' did not load");
         obj->SetName("Page" + TwoDigits(static_cast<int>(i) + 1));
         auto* page = obj->GetComponent<QuestionnairePage>();

@@ -53,6 +53,7 @@
 namespace platform {
 
 class Scene;
+class SceneIndex;
 
 // Where a value is being bound, for resolving references and reporting errors.
 class BindContext {
@@ -64,11 +65,17 @@ public:
     GameObject* node = nullptr;
     Scene* scene = nullptr;
     std::vector<SceneError>* errors = nullptr;
+    size_t error_base = 0;  // errors->size() when the load began: the error cap counts from it
     std::vector<std::function<void()>>* deferred = nullptr;
+    // The scene's look-ups once its whole tree exists (deferred work runs then); without it,
+    // references are searched in the scene itself.
+    const SceneIndex* index = nullptr;
 
+    // Records the error; past SceneFile::MAX_ERRORS of one load, one last note and then nothing.
     void Error(const std::string& message, int at_line = 0) const;
-    // Runs `fn` once every node of the scene exists (with this context restored).
-    void Defer(std::function<void(BindContext&)> fn) const;
+    // Runs `fn` once every node of the scene exists (with this context restored); `at_line` is
+    // the value's line, for the error when the scene holds too many such references.
+    void Defer(std::function<void(BindContext&)> fn, int at_line = 0) const;
     // Resolves a node path as written after '@'; reports an error and returns nullptr if absent.
     // A path whose first step names no root starts at the one node of the scene so named.
     GameObject* ResolveNode(const std::string& path, int at_line) const;
@@ -228,13 +235,16 @@ struct FieldCodec<C*, std::enable_if_t<std::is_base_of_v<Component, C>>> {
         C** slot = &out;
         std::string path = v.text;
         int line = v.line;
-        ctx.Defer([slot, path, line](BindContext& c) {
-            GameObject* node = c.ResolveNode(path, line);
-            if (!node) return;
-            C* comp = node->GetComponent<C>();
-            if (!comp) c.Error("node '" + node->Path() + "' has no " + C::StaticType().name, line);
-            *slot = comp;
-        });
+        ctx.Defer(
+            [slot, path, line](BindContext& c) {
+                GameObject* node = c.ResolveNode(path, line);
+                if (!node) return;
+                C* comp = node->GetComponent<C>();
+                if (!comp)
+                    c.Error("node '" + node->Path() + "' has no " + C::StaticType().name, line);
+                *slot = comp;
+            },
+            line);
         return true;
     }
 };
