@@ -44,8 +44,7 @@ TEST(ProgramsCommandLine, AnUnknownOptionIsNamedAndRefused) {
     for (const auto& p : PROGRAMS) {
         auto run = testing_support::RunBinaryLine(p.name, "--no-such-option");
         EXPECT_EQ(run.exit_code, 2) << p.name << "\n" << run.out << run.err;
-        EXPECT_NE(run.err.find("--no-such-option"), std::string::npos) << p.name << "\n"
-                                                                        << run.err;
+        EXPECT_NE(run.err.find("--no-such-option"), std::string::npos) << p.name << "\n" << run.err;
         EXPECT_EQ(run.out, "") << p.name;
     }
 }
