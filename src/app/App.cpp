@@ -12,6 +12,7 @@
 
 #include "app/DialoguePrinter.h"
 #include "app/RemoteSettingsLink.h"
+#include "app/SaveNotice.h"
 #include "app/SceneShots.h"
 #include "game/framework/DialogueProbe.h"
 #include "platform/core/Bootstrap.h"
@@ -165,6 +166,7 @@ int RunMain(int argc, char** argv) {
     platform::Engine engine(engine_options);
 
     if (o.check_assets) return CheckAssets(engine);
+    SaveNotice::Install(engine);
     // Labels wrap and grow by the real fonts' widths, headless or not.
     platform::InstallTextMetrics();
 

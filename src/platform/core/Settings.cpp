@@ -250,14 +250,21 @@ void Settings::SetProblemListener(ProblemListener listener) {
     for (auto& [problem, detail] : pending) listener(problem, detail);
 }
 
+void Settings::ForgetTold() {
+    std::lock_guard lock(problems_->mutex);
+    problems_->told[0] = problems_->told[1] = false;
+}
+
 bool Settings::Open(const fs::path& path, std::string* error) {
+    ForgetTold();  // a store opened anew has its own problems
     std::lock_guard lock(mutex_);
     recover_damaged_ = false;
     return OpenLocked(path, error, nullptr);
 }
 
 bool Settings::OpenOrRecover(const fs::path& path, std::string* error) {
-    std::string recovered;
+    ForgetTold();
+    std::string recovered, failed;
     bool ok = false;
     {
         std::lock_guard lock(mutex_);
@@ -267,8 +274,12 @@ bool Settings::OpenOrRecover(const fs::path& path, std::string* error) {
         ok = OpenLocked(path, &reason, &damaged);
         if (!ok && damaged) ok = RecoverLocked(reason, recovered);
         if (!ok && error) *error = reason;
+        if (!ok) reason = "cannot open " + path.string() + ": " + reason;
+        failed = ok ? std::string() : reason;
     }
     if (!recovered.empty()) Tell(StoreProblem::Recovered, recovered);
+    // Nothing will be saved: said now rather than at the first write, which may be far off.
+    if (!failed.empty()) Tell(StoreProblem::CannotSave, failed);
     return ok;
 }
 

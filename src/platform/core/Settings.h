@@ -32,10 +32,10 @@
 // The app's store (App()) also looks after the player: a file found damaged (not a database,
 // corrupt, not this store's table) when it opens or when a write meets the damage is moved
 // aside, kept beside it for recovery ("settings.db.damaged-YYYYMMDD-HHMMSS", its WAL with it),
-// and a new store is started; and a write that fails for any other reason (a read-only or full
-// data folder) means progress is not kept. Each is told once to the problem listener, which
-// the app uses to tell the player. Explicit Open() leaves a damaged file as it is (escape-tool
-// looks at stores without repairing them).
+// and a new store is started; and a store that cannot be opened, or a write that fails for any
+// other reason (a read-only or full data folder), means progress is not kept. Each is told once
+// to the problem listener, which the app uses to tell the player. Explicit Open() leaves a
+// damaged file as it is (escape-tool looks at stores without repairing them).
 //
 // All operations are safe to call from any thread; game code calls them on the main thread.
 #pragma once
@@ -67,8 +67,8 @@ enum class StoreProblem {
 
 class Settings {
 public:
-    // Called at most once per problem and store, outside the store's lock, on the thread that
-    // met the problem; `detail` is what the log says.
+    // Called at most once per problem and opened store, outside the store's lock, on the thread
+    // that met the problem; `detail` is what the log says.
     using ProblemListener = std::function<void(StoreProblem, const std::string& detail)>;
 
     // Alternatives in the order of SettingType.
@@ -142,6 +142,7 @@ private:
     bool OpenLocked(const std::filesystem::path& path, std::string* error, bool* damaged);
     bool RecoverLocked(const std::string& why, std::string& told);
     void Tell(StoreProblem problem, const std::string& detail);
+    void ForgetTold();
     bool Write(std::string_view key, const Value& value);
     int Step(std::string_view key, const Value& value);  // the upsert; db_ must be open
     std::optional<Value> Read(std::string_view key) const;

@@ -554,13 +554,21 @@ TEST_F(SettingsTest, AWriteThatFailsTellsOnceThatProgressIsNotKept) {
     EXPECT_FALSE(store.OpenOrRecover(db_));
     EXPECT_FALSE(store.SetInt("ending", 1));
     EXPECT_FALSE(store.SetString("hash", "x"));
+    // Writes to a store that opened and then stops taking them.
+    Settings full;
+    ASSERT_TRUE(full.OpenOrRecover(dir_ / "full.db"));
+    Told told_full;
+    full.SetProblemListener(told_full.Listener());
+    EXPECT_TRUE(told_full.problems.empty());
+    ASSERT_TRUE(full.SetInt("ending", 1));
+    EXPECT_TRUE(told_full.problems.empty()) << "a write that succeeds tells nothing";
     // Told to a listener that comes later, once.
     Told told;
     store.SetProblemListener(told.Listener());
     EXPECT_FALSE(store.SetInt("ending", 2));
     ASSERT_EQ(told.problems.size(), 1u);
     EXPECT_EQ(told.problems[0].first, platform::StoreProblem::CannotSave);
-    EXPECT_NE(told.problems[0].second.find("\"ending\" not saved"), std::string::npos)
+    EXPECT_NE(told.problems[0].second.find("cannot open " + db_.string()), std::string::npos)
         << told.problems[0].second;
     EXPECT_TRUE(fs::is_directory(db_)) << "what is not damage is not moved";
     EXPECT_TRUE(SetAside(dir_).empty());
