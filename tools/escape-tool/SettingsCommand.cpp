@@ -85,9 +85,15 @@ bool OpenStore(Settings& store) {
 }
 
 int List(Settings& store) {
-    for (const auto& e : store.List())
+    std::string error;
+    for (const auto& e : store.List(&error))
         std::cout << Escape(e.key) << '\t' << SettingTypeName(e.Type()) << '\t'
                   << Escape(Settings::FormatValue(e.value)) << '\n';
+    // What was read is printed; a listing that stopped short is still a failure.
+    if (!error.empty()) {
+        std::cerr << "escape-tool settings: the listing is incomplete: " << error << "\n";
+        return 1;
+    }
     return 0;
 }
 

@@ -514,10 +514,14 @@ std::optional<Settings::Entry> Settings::Find(std::string_view key) const {
     return Entry{std::string(key), std::move(*v)};
 }
 
-std::vector<Settings::Entry> Settings::List() const {
+std::vector<Settings::Entry> Settings::List(std::string* error) const {
     std::lock_guard lock(mutex_);
     std::vector<Entry> entries;
-    if (!db_) return entries;
+    if (error) error->clear();
+    if (!db_) {
+        if (error) *error = "the store " + path_.string() + " is not open";
+        return entries;
+    }
     sqlite3_stmt* stmt = db_->list;
     ResetOnExit reset{stmt};
     int rc;
@@ -529,8 +533,10 @@ std::vector<Settings::Entry> Settings::List() const {
             Log::Warn("settings: \"" + key + "\" in " + path_.string() +
                       " has a value that does not match its type; skipped");
     }
-    if (rc != SQLITE_DONE)
+    if (rc != SQLITE_DONE) {
         Log::Error("settings: cannot list " + path_.string() + ": " + db_->Error());
+        if (error) *error = db_->Error();
+    }
     return entries;
 }
 

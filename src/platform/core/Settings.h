@@ -115,7 +115,10 @@ public:
     // For escape-tool: one key with its type and value, and every key in byte order of the
     // UTF-8 keys (a stable order).
     std::optional<Entry> Find(std::string_view key) const;
-    std::vector<Entry> List() const;
+    // `error` (when given) receives why the listing stopped short (logged too); it is left
+    // empty when every key was read. Rows whose value does not match their type are skipped
+    // with a warning.
+    std::vector<Entry> List(std::string* error = nullptr) const;
     // Removes every key in one transaction (escape-tool's `reset`; the game deletes nothing).
     // `removed` receives the number of keys removed.
     bool DeleteAll(int* removed = nullptr);
