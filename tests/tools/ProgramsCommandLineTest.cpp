@@ -2,10 +2,12 @@
 // output and exit status 0, and a word it does not know is refused with status 2 and named.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "support/BinaryRun.h"
+#include "support/TempDir.h"
 
 namespace {
 
@@ -47,6 +49,20 @@ TEST(ProgramsCommandLine, AnUnknownOptionIsNamedAndRefused) {
         EXPECT_NE(run.err.find("--no-such-option"), std::string::npos) << p.name << "\n" << run.err;
         EXPECT_EQ(run.out, "") << p.name;
     }
+}
+
+TEST(ProgramsCommandLine, TheGameTakesEverySetAndTheLastDataDir) {
+    testing_support::TempDir dir("escape-cli");
+    const auto first = dir.Path() / "first", last = dir.Path() / "last";
+    // The first --set points the assets away: the check fails on it, though another follows.
+    auto run = testing_support::RunBinaryLine(
+        "escape", "--data-dir " + first.string() +
+                      " --set assets.dir=" + (dir.Path() / "no-assets").string() +
+                      " --set random.seed=1 --data-dir " + last.string() + " --check-assets");
+    EXPECT_EQ(run.exit_code, 1) << run.out << run.err;
+    EXPECT_NE(run.err.find((dir.Path() / "no-assets").string()), std::string::npos) << run.err;
+    EXPECT_TRUE(std::filesystem::exists(last / "escape.log"));
+    EXPECT_FALSE(std::filesystem::exists(first));
 }
 
 TEST(ProgramsCommandLine, SubCommandsHaveTheirOwnHelp) {

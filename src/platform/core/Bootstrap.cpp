@@ -18,6 +18,7 @@ void AddBootOptions(CLI::App& cli, BootOptions& options) {
     cli.add_option("--set", options.overrides, "override a setting (repeatable)")
         ->type_name("NAME=VALUE")
         ->allow_extra_args(false)
+        ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll)
         ->check([](const std::string& v) {
             return v.find('=') == std::string::npos ? "takes NAME=VALUE, got '" + v + "'"
                                                     : std::string();
