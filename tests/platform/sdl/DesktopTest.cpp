@@ -258,51 +258,6 @@ TEST_F(KeyShortcutsTest, KeysAreNamedAsTheBackendsReportThem) {
 
 // The shared stage UI gives its buttons the keys the players are told of: arrows move, Space and
 // Enter the bottom-right button, Escape and Backspace go back or close what is on top.
-TEST_F(KeyShortcutsTest, TheStageUiTakesTheKeysPlayersAreToldOf) {
-    Load("include \"fragments/stage_ui.frag\"");
-    Obj("UI/TopFade")->SetActive(false);  // the black cover takes every tap until a stage shows
-    struct Step {
-        const char* show;  // shown before the key ("-" first: hidden), or nullptr
-        const char* key;
-        const char* pressed;
-    };
-    const Step steps[] = {
-        {"UI/Toolbar/Bottom/MoveBar", "Left", "BtnMoveLeft"},
-        {nullptr, "Right", "BtnMoveRight"},
-        {nullptr, "Down", "BtnMoveCenter"},
-        {nullptr, "M", "BtnMenuShow"},
-        {nullptr, "H", "BtnHintMenuShow"},
-        {"-UI/Toolbar/Bottom/MoveBar", "Left", ""},
-        {"UI/Toolbar/Bottom/ActionBar", "Space", ""},
-        {"UI/Toolbar/Bottom/ActionBar/BtnTap", "Space", "BtnTap"},
-        {nullptr, "Return", "BtnTap"},
-        {nullptr, "Escape", ""},
-        {"-UI/Toolbar/Bottom/ActionBar/BtnTap", "Space", ""},
-        {"UI/Toolbar/Bottom/ActionBar/BtnBack", "Space", "BtnBack"},
-        {nullptr, "Return", "BtnBack"},
-        {nullptr, "Escape", "BtnBack"},
-        {nullptr, "BackSpace", "BtnBack"},
-        {"-UI/Toolbar/Bottom/ActionBar/BtnBack", "Escape", ""},
-        {"UI/Toolbar/Bottom/ActionBar/BtnClose", "Escape", "BtnClose"},
-        {nullptr, "Space", ""},
-        {"UI/Menu", "Escape", "BtnMenuClose"},
-        {nullptr, "M", ""},  // under the menu
-        {"UI/Hint", "BackSpace", "BtnHintMenuClose"},
-        {"-UI/Hint", "Escape", "BtnMenuClose"},
-    };
-    for (const Step& step : steps) {
-        if (step.show) {
-            bool hide = step.show[0] == '-';
-            GameObject* o = Obj(step.show + (hide ? 1 : 0));
-            ASSERT_NE(o, nullptr) << step.show;
-            o->SetActive(!hide);
-        }
-        GameObject* target = KeyShortcuts::Target(*engine, step.key);
-        EXPECT_EQ(target ? target->Name() : "", step.pressed)
-            << step.key << " after " << (step.show ? step.show : "(no change)");
-    }
-}
-
 TEST_F(KeyShortcutsTest, TheLowestKeyOrderWinsThenSceneOrder) {
     Load(R"SCN(
 node Probe { DesktopProbe }

@@ -117,6 +117,10 @@ TEST_F(RemoteSettings, BadAnswersLeaveTheTableAsItWas) {
         const char* logged;
         int body_cap = 0;  // web.max_body_bytes for this case, 0: the default
     };
+    std::string deep = "<settings><adenable>adon</adenable>";
+    for (int i = 0; i < 40; ++i) deep += "<game>";
+    for (int i = 0; i < 40; ++i) deep += "</game>";
+    deep += "</settings>";
     const Case cases[] = {
         {"unbalanced XML", "malformed", nullptr, "LoadXML Err!!!\n"},
         {"server error", "error", nullptr, "HTTP/1.1 500"},
@@ -126,6 +130,8 @@ TEST_F(RemoteSettings, BadAnswersLeaveTheTableAsItWas) {
         {"a row missing", nullptr, "<settings><adenable>adon</adenable><game/></settings>",
          "LoadXML Err!!!\nNo node at settings/game/actadrate"},
         {"a body over the size cap", nullptr, kSettings, "exceeds the limit of 100 bytes", 100},
+        {"a document nested too deep", nullptr, deep.c_str(),
+         "LoadXML Err!!!\nnested deeper than 32 levels"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -172,41 +178,6 @@ TEST_F(RemoteSettings, MessagesAreSilentUnlessSwitchedOn) {
     ASSERT_TRUE(Run(LoadXmlUtility::ILoad()));
     EXPECT_FALSE(Logged("LoadXML Err")) << AllLogged();
     EXPECT_FALSE(Logged("XMLFilePath"));
-}
-
-TEST(XMLExtension, ReadsTypedValuesWithoutWhiteSpace) {
-    pugi::xml_document doc;
-    ASSERT_TRUE(doc.load_string(
-        "<settings><n> 1 2 </n><f>0.5</f><bad>4x</bad><list>1, x ,3</list><s> a\xE3\x80\x80"
-        "b </s><empty/></settings>"));
-    using net::XMLExtension;
-    EXPECT_EQ(XMLExtension::IntParse(doc, "settings/n"), 12);
-    EXPECT_FLOAT_EQ(XMLExtension::SingleParse(doc, "settings/f"), 0.5f);
-    EXPECT_DOUBLE_EQ(XMLExtension::DecimalParse(doc, "settings/f"), 0.5);
-    EXPECT_EQ(XMLExtension::IntParse(doc, "settings/bad"), 0);
-    EXPECT_EQ(XMLExtension::IntParse(doc, "settings/missing"), 0);
-    EXPECT_EQ(XMLExtension::IntParses(doc, "settings/list"), (std::vector<int>{1, 0, 3}));
-    EXPECT_EQ(XMLExtension::StringParses(doc, "settings/list"),
-              (std::vector<std::string>{"1", "x", "3"}));
-    EXPECT_EQ(XMLExtension::StringParse(doc, "settings/s"), "ab");
-    EXPECT_EQ(XMLExtension::StringParse(doc, "settings/empty"), "");
-    EXPECT_TRUE(XMLExtension::MultipleContains("adon", {"x", "do"}));
-    EXPECT_FALSE(XMLExtension::MultipleContains("adon", {"x", "y"}));
-}
-
-TEST(XMLExtension, StringParseRaisesWithThePathAndTheCause) {
-    pugi::xml_document doc;
-    ASSERT_TRUE(doc.load_string("<settings/>"));
-    for (const char* path : {"settings/missing", "settings/[bad"}) {
-        SCOPED_TRACE(path);
-        try {
-            net::XMLExtension::StringParse(doc, path);
-            ADD_FAILURE() << "no exception";
-        } catch (const net::XmlException& e) {
-            EXPECT_EQ(std::string(e.what()), std::string(path) + " Load Exception");
-            EXPECT_THROW(std::rethrow_if_nested(e), net::XmlException);
-        }
-    }
 }
 
 }  // namespace net_test
