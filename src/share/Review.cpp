@@ -4,6 +4,7 @@
 
 #include "platform/core/Config.h"
 #include "platform/core/Log.h"
+#include "platform/core/MailAddress.h"
 #include "platform/services/WebClient.h"
 #include "platform/services/WebView.h"
 #include "storage/Prefs.h"
@@ -31,28 +32,8 @@ std::string Review::ReportMailto(const std::string& address) {
     return "mailto:" + address + "?subject=" + ReportSubject();
 }
 
-bool Review::IsPlainMailAddress(std::string_view address) {
-    const size_t at = address.find('@');
-    if (at == std::string_view::npos || at == 0 || at + 1 >= address.size()) return false;
-    auto plain = [](std::string_view part, bool domain) {
-        if (part.empty() || part.front() == '.' || part.back() == '.' || part.front() == '-')
-            return false;
-        for (size_t i = 0; i < part.size(); ++i) {
-            const unsigned char c = static_cast<unsigned char>(part[i]);
-            if (std::isalnum(c) || c == '.' || c == '-') {
-                if (c == '.' && i + 1 < part.size() && part[i + 1] == '.') return false;
-                continue;
-            }
-            if (!domain && (c == '_' || c == '+')) continue;
-            return false;
-        }
-        return true;
-    };
-    return plain(address.substr(0, at), false) && plain(address.substr(at + 1), true);
-}
-
 bool Review::OpenReport(const std::string& address) {
-    if (!IsPlainMailAddress(address)) {
+    if (!platform::IsPlainMailAddress(address)) {
         Log::Warn("Review: the support address '" + address +
                   "' is not a plain mail address (MAIL_ADDRESS); no report is opened");
         return false;

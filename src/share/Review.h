@@ -34,11 +34,8 @@ public:
     static std::string ReportSubject();
     // "mailto:" + address + "?subject=" + the subject.
     static std::string ReportMailto(const std::string& address);
-    // A support address that is an address and no more: local part and domain of letters, digits
-    // and ". _ + -", so that it can bring no query or second recipient of its own into the mail.
-    static bool IsPlainMailAddress(std::string_view address);
     // Opens the problem report to `address`; false (logged) when it is not a plain address or
-    // no mail program could be started.
+    // no mail program could be started (platform::IsPlainMailAddress).
     static bool OpenReport(const std::string& address);
     // Opens an http or https page in the browser; false (logged) when it is empty or another
     // kind of address.

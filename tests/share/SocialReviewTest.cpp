@@ -212,16 +212,4 @@ TEST_F(SocialReviewTest, ASupportAddressWithAQueryOfItsOwnGetsNoMail) {
     EXPECT_TRUE(Logged("is not a plain mail address"));
 }
 
-TEST(PlainMailAddress, AnAddressAndNoMore) {
-    for (const char* ok : {"help@maker.test", "a.b+c_d-e@x-y.example", "x@y"})
-        EXPECT_TRUE(Review::IsPlainMailAddress(ok)) << ok;
-    for (const char* bad :
-         {"", "None", "@maker.test", "help@", "help@maker.test?cc=x@y.test",
-          "help@maker.test&body=x", "help@maker.test#x", "a b@maker.test", "help@@maker.test",
-          "a@b@maker.test", "-help@maker.test", "help@maker..test", ".help@maker.test",
-          "help%3Fcc@maker.test", "help@maker.test,else@where.test", "help@maker.test\n",
-          "hélp@maker.test", "help@maker_test"})
-        EXPECT_FALSE(Review::IsPlainMailAddress(bad)) << bad;
-}
-
 }  // namespace
