@@ -19,6 +19,7 @@
 #include "platform/core/Settings.h"
 #include "platform/services/AudioKit.h"
 #include "support/RecordingProgram.h"
+#include "support/RunUntil.h"
 
 namespace share_test {
 
@@ -64,18 +65,8 @@ protected:
     // Runs frames until `done`; while a request is under way it waits for it in real time
     // without running frames, so a loopback answer costs no game time. At most 10 s.
     bool RunUntil(const std::function<bool()>& done, int max_frames = 1200) {
-        auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-        for (int i = 0; i < max_frames && std::chrono::steady_clock::now() < until;) {
-            if (done()) return true;
-            if (platform::WebClient::App().PendingCount() > 0) {
-                platform::WebClient::App().Poll();
-                std::this_thread::sleep_for(std::chrono::milliseconds(1));
-                continue;
-            }
-            Frames();
-            ++i;
-        }
-        return done();
+        return testing_support::RunUntilAnswered([this] { Frames(); }, done, max_frames,
+                                                 std::chrono::seconds(10));
     }
     bool Logged(const std::string& part) {
         std::lock_guard lock(log_mutex_);
