@@ -68,12 +68,17 @@ node World {
             SpriteRenderer sprite="sc01_machine" size=(3.4, 2.8) order=1
             BoxCollider
         }
-        # The machine's gear seen from the room once it is set.
-        node Sc01_Gear active=false pos=(2.8, 2.6, -0.2) { SpriteRenderer sprite="sc01_gear" size=(1, 1) order=2 }
+        # The machine's gear seen from the room once it is set, on the empty axle at the left.
+        node Sc01_Gear active=false pos=(1.97, 2.73, -0.2) { SpriteRenderer sprite="sc01_gear" size=(1, 1) order=2 }
+        # The machine after its lever is pulled (all three gears, turned; the lever down), shown
+        # in place of the machine's own picture.
+        node Sc01_Machine_Turned active=false pos=(2.8, 2.6, -0.1) { SpriteRenderer sprite="sc01_machine_turned" size=(3.4, 2.8) order=1 }
         node Sc01_Cabinet pos=(2.6, -1.4, -0.1) {
             SpriteRenderer sprite="sc01_cabinet" size=(3.4, 3) order=1
             BoxCollider
         }
+        # The cabinet once its drawer's lock is off, shown in place of its own picture.
+        node Sc01_Cabinet_Unlocked active=false pos=(2.6, -1.4, -0.1) { SpriteRenderer sprite="sc01_cabinet_unlocked" size=(3.4, 3) order=1 }
         node Sc01_Box pos=(-3.4, -2.6, -0.1) {
             SpriteRenderer sprite="sc01_box" size=(2.2, 1.6) order=1
             BoxCollider
