@@ -227,6 +227,8 @@ TEST_F(Stage01Test, TalkingRowsOpenTheirCloseUpAndShowTheirLine) {
         {"World/Location0/St01_Tree", "TextUp", "Stage:30"},
         {"World/Location1/St01_Window", "TextUp", "Stage:32"},
         {"World/Location1/St01_Table", "TextUp", "Stage:34"},
+        {"Upscreen/Common/Sc01_Cabinet/St01_Cabinet_Panel", "", "Stage:36"},
+        {"Upscreen/Common/Sc01_Cabinet/St01_Input/St01_Drawer_Locked", "", "Stage:38"},
         // Without the other half of the pair selected the pen and the sharpener stay.
         {"Upscreen/item_pen_01/Up_Pen_01", "", "Stage:0"},
     };

@@ -76,6 +76,8 @@ const GimmickTable<Manager01>& Manager01::Gimmicks() {
         {"St01_Tree", ALWAYS, ShowCloseUpLine("TextUp", "Stage", 30)},
         {"St01_Window", ALWAYS, ShowCloseUpLine("TextUp", "Stage", 32)},
         {"St01_Table", ALWAYS, ShowCloseUpLine("TextUp", "Stage", 34)},
+        {"St01_Cabinet_Panel", ALWAYS, ShowLine("Stage", 36)},
+        {"St01_Drawer_Locked", ALWAYS, ShowLine("Stage", 38)},
     };
     return rows;
 }
