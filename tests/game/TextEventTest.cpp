@@ -454,6 +454,10 @@ TEST(TextEventFile, ErrorsNameTheFileEventAndLine) {
         {"@0\nMan: hi\nEnd\n@2\nMan: there\n@4\nMan: bye\nEnd\n", 6,
          "the passage before '@4' has no End line"},
         {"Man: hi\nEnd\n@x\n", 3, "expected '@' and a line index"},
+        // Each tag decorates what the ones before it made: "a" grows sevenfold with each.
+        {"Man: a\n  a -> [aaaaaa]\n  a -> [aaaaaa]\n  a -> [aaaaaa]\n  a -> [aaaaaa]\n"
+         "  a -> [aaaaaa]\n  a -> [aaaaaa]\n  a -> [aaaaaa]\n  a -> [aaaaaa]\nEnd\n",
+         1, "its tags add more than 65536 bytes to the line"},
     };
     for (const Case& c : cases) {
         TextEvent event;

@@ -44,6 +44,50 @@ bool LookUp(const std::string& word, E& out) {
     return false;
 }
 
+// The most text the tags of one line may add to it in the dialogue writer.
+constexpr size_t MAX_TAGGED_BYTES = 64 * 1024;
+
+size_t Occurrences(std::string_view text, std::string_view part) {
+    size_t n = 0;
+    for (size_t at = text.find(part); at != std::string_view::npos;
+         at = text.find(part, at + part.size()))
+        ++n;
+    return n;
+}
+
+// Whether the writer's TextRebuild (UI_Text) adds at most MAX_TAGGED_BYTES to the line. Its
+// tags are applied one after another to the text the earlier ones made, so a code that holds
+// its own fragment ("a" -> [aaaaaa]) multiplies the text with every tag: the text is built here
+// tag by tag only while it stays under the limit.
+bool TagsWithinLimit(const TextParameter& p) {
+    std::vector<std::pair<std::string, std::string>> pairs;  // as TextRebuild makes them
+    for (const TextTag& tag : p.tags) {
+        if (tag.tag_code.find('[') == std::string::npos) continue;
+        const size_t slash = tag.target.find('/');
+        const std::string fragment =
+            slash == std::string::npos ? tag.target : tag.target.substr(0, slash);
+        const std::string context =
+            slash == std::string::npos ? tag.target : tag.target.substr(slash + 1);
+        const std::string decorated = platform::Contains(tag.tag_code, "[w")
+                                          ? tag.tag_code + fragment + "[/w]"
+                                          : "[c]" + tag.tag_code + fragment + "[-][/c]";
+        pairs.emplace_back(context, platform::ReplaceAll(context, fragment, decorated));
+    }
+    const size_t limit = p.text.size() + MAX_TAGGED_BYTES;
+    std::string text = p.text;
+    for (const auto& [from, to] : pairs) {
+        if (from.empty() || to.size() <= from.size()) {
+            text = platform::ReplaceAll(std::move(text), from, to);
+            continue;
+        }
+        const size_t n = Occurrences(text, from);
+        if (text.size() > limit || n > (limit - text.size()) / (to.size() - from.size()))
+            return false;
+        text = platform::ReplaceAll(std::move(text), from, to);
+    }
+    return true;
+}
+
 bool IsHex(char c) {
     return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
 }
@@ -423,6 +467,10 @@ void TextEventLoader::Check(const TextEvent& event, const std::string& file,
             else if (!platform::Contains(p.text, context))
                 tag_error(i, t, what + "'" + context + "' does not occur in the text");
         }
+        if (!TagsWithinLimit(p))
+            error(i, "its tags add more than " + std::to_string(MAX_TAGGED_BYTES) +
+                         " bytes to the line (a tag's code holds the fragment it decorates, and "
+                         "each tag decorates the text the others made)");
     }
 }
 
