@@ -154,11 +154,14 @@ fuzz_one() {
   done
   local dirs=("$corpus" "$seeds")
   for d in fuzz/seeds/"$t" fuzz/regressions/"$t"; do [ -d "$d" ] && dirs+=("$d"); done
-  local dict=()
-  [ -f "fuzz/dicts/$t.dict" ] && dict=("-dict=fuzz/dicts/$t.dict")
+  local extra=()
+  [ -f "fuzz/dicts/$t.dict" ] && extra+=("-dict=fuzz/dicts/$t.dict")
+  # A long run goes on past a finding (in a child process) to collect every one.
+  [ "$mode" = long ] && extra+=(-fork=1 -ignore_crashes=1 -ignore_timeouts=1 -ignore_ooms=1)
+  touch "$build/logs/$t.start"
   "$build/bin/fuzz_$t" -max_total_time="$seconds" -timeout=5 -rss_limit_mb=2048 \
     -malloc_limit_mb=256 -max_len="$max_len" -close_fd_mask=3 -print_final_stats=1 \
-    -artifact_prefix="$findings/" "${dict[@]}" "${dirs[@]}" >"$build/logs/$t.log" 2>&1
+    -artifact_prefix="$findings/" "${extra[@]}" "${dirs[@]}" >"$build/logs/$t.log" 2>&1
 }
 mkdir -p "$build/logs"
 start=$(date +%s)
@@ -178,13 +181,17 @@ printf '%-16s %12s %10s  %s\n' target executions exec/s result
 for t in "${targets[@]}"; do
   status=$(cat "$build/logs/$t.rc" 2>/dev/null || echo 1)
   log=$build/logs/$t.log
-  runs=$(sed -n 's/^Done \([0-9]*\) runs.*/\1/p' "$log" | tail -1)
+  # "Done N runs" ends a plain run; a forked one reports "#N: ..." as it goes.
+  runs=$(sed -n -e 's/^Done \([0-9]*\) runs.*/\1/p' -e 's/^#\([0-9]*\): cov.*/\1/p' "$log" | tail -1)
   rate=$(sed -n 's/^stat::average_exec_per_sec: *\([0-9]*\)/\1/p' "$log" | tail -1)
-  if [ "$status" -eq 0 ]; then
+  [ -z "$rate" ] && [ -n "$runs" ] && rate=$((runs / seconds))
+  found=$(find "$build/findings/$t" -type f -newer "$build/logs/$t.start" | sort)
+  if [ "$status" -eq 0 ] && [ -z "$found" ]; then
     result=ok
   else
-    artifact=$(sed -n 's/.*Test unit written to \(.*\)$/\1/p' "$log" | tail -1)
-    result="FOUND ${artifact:-a failure (see $log)}"
+    count=$(echo "$found" | grep -c . || true)
+    result="FOUND $count: $(echo "$found" | head -3 | tr '\n' ' ')"
+    [ "$count" -eq 0 ] && result="FAILED (see $log)"
     if [ -n "${open_target[$t]+set}" ]; then
       result="$result (not failing: fuzz/known/$t/ is open)"
     else
