@@ -458,15 +458,20 @@ TEST(TextEventFile, ErrorsNameTheFileEventAndLine) {
         {"Man: a\n  a -> [aaaaaa]\n  a -> [aaaaaa]\n  a -> [aaaaaa]\n  a -> [aaaaaa]\n"
          "  a -> [aaaaaa]\n  a -> [aaaaaa]\n  a -> [aaaaaa]\n  a -> [aaaaaa]\nEnd\n",
          1, "its tags add more than 65536 bytes to the line"},
+        {nullptr, 1, "the line has 65 tags; at most 64 are allowed"},
     };
+    // The case without a text: one line of 65 tags.
+    std::string many_tags = "Man: the red key\n";
+    for (int i = 0; i < 65; ++i) many_tags += "  red -> [ff0000]\n";
+    many_tags += "End\n";
     for (const Case& c : cases) {
+        const std::string text = c.text ? c.text : many_tags;
         TextEvent event;
         std::vector<TextEventError> errors;
-        EXPECT_FALSE(TextEventLoader::Parse(c.text, "text/G/Ev.txt", "Ev", event, errors))
-            << c.text;
-        ASSERT_FALSE(errors.empty()) << c.text;
-        EXPECT_EQ(errors[0].line, c.line) << c.text;
-        EXPECT_NE(errors[0].message.find(c.message), std::string::npos) << c.text << "\n"
+        EXPECT_FALSE(TextEventLoader::Parse(text, "text/G/Ev.txt", "Ev", event, errors)) << text;
+        ASSERT_FALSE(errors.empty()) << text;
+        EXPECT_EQ(errors[0].line, c.line) << text;
+        EXPECT_NE(errors[0].message.find(c.message), std::string::npos) << text << "\n"
                                                                         << errors[0].Format();
         EXPECT_EQ(errors[0].file, "text/G/Ev.txt");
         EXPECT_EQ(errors[0].event, "Ev");

@@ -44,8 +44,10 @@ bool LookUp(const std::string& word, E& out) {
     return false;
 }
 
-// The most text the tags of one line may add to it in the dialogue writer.
+// The most text the tags of one line may add to it in the dialogue writer, and the most tags
+// a line may have: the writer goes through the whole line once for each of its tags.
 constexpr size_t MAX_TAGGED_BYTES = 64 * 1024;
+constexpr size_t MAX_TAGS = 64;
 
 size_t Occurrences(std::string_view text, std::string_view part) {
     size_t n = 0;
@@ -431,6 +433,11 @@ void TextEventLoader::Check(const TextEvent& event, const std::string& file,
         const TextParameter& p = event.parameters[i];
         if (p.character == SelectCharacter::End) continue;
         if (!MarkupClosed(p.text)) error(i, "a '[' in the text has no ']' after it");
+        if (p.tags.size() > MAX_TAGS) {
+            error(i, "the line has " + std::to_string(p.tags.size()) + " tags; at most " +
+                         std::to_string(MAX_TAGS) + " are allowed");
+            continue;
+        }
         for (size_t t = 0; t < p.tags.size(); ++t) {
             const TextTag& tag = p.tags[t];
             const std::string& code = tag.tag_code;
