@@ -2,7 +2,8 @@
 # What the build's include roots cannot see (the layer order itself is checked by building:
 # tests/layers/): third-party headers with a runtime belong only in the platform's
 # implementation files, the desktop backend's only in platform/sdl, and no include climbs out of
-# its layer with "..". Also a compiler hazard of coroutines, below.
+# its layer with "..", and the JSON and XML parsers stay in implementation files (a header shows
+# its own small types instead). Also a compiler hazard of coroutines, below.
 set -uo pipefail
 cd "$(dirname "$0")/.."
 status=0
@@ -10,6 +11,10 @@ runtime='#include[[:space:]]*[<"](curl/|sqlite3|openssl/|spdlog/|fmt/)'
 bad=$(grep -rnE "$runtime" src --include='*.h' --include='*.cpp' | grep -vE '^src/platform/(core|services|sdl)/[A-Za-z0-9_]+\.cpp:' || true)
 if [ -n "$bad" ]; then
   echo "third-party headers outside the platform's implementation files:"; echo "$bad"; status=1
+fi
+bad=$(grep -rnE '#include[[:space:]]*[<"](nlohmann/|pugixml)' src --include='*.h' --include='*.hpp' || true)
+if [ -n "$bad" ]; then
+  echo "JSON or XML parser headers in headers (keep them in the .cpp):"; echo "$bad"; status=1
 fi
 bad=$(grep -rnE '#include[[:space:]]*[<"]SDL' src --include='*.h' --include='*.cpp' | grep -vE '^src/platform/sdl/[A-Za-z0-9_]+\.cpp:' || true)
 if [ -n "$bad" ]; then

@@ -9,7 +9,7 @@ PACKAGES=(
   libsdl2-dev libsdl2-image-dev libsdl2-ttf-dev libsdl2-mixer-dev
   libcurl4-openssl-dev libssl-dev nlohmann-json3-dev libpugixml-dev
   libsqlite3-dev libspdlog-dev libgtest-dev libgmock-dev libbenchmark-dev
-  libcpp-httplib-dev fonts-noto-cjk fonts-dejavu-core openssl ca-certificates
+  libcpp-httplib-dev libcli11-dev fonts-noto-cjk fonts-dejavu-core openssl ca-certificates
   curl
 )
 TEST_PACKAGES=(libmcrypt-dev xvfb xdotool xauth clang-format)

@@ -1,13 +1,12 @@
 // Text event files (assets/text/**): parsed and checked as the loader does, then every line of
-// an accepted event built the way the dialogue label writes it (tags applied, cut into
-// sub-lines, markup read), both written character by character and shown whole.
+// an accepted event given to a dialogue label the way the writer gives it (its ready-made runs),
+// shown a character at a time and wrapped.
 #include <cstdint>
 #include <string>
 #include <vector>
 
 #include "FuzzSupport.h"
 #include "game/framework/TextEventLoader.h"
-#include "game/framework/UI_Text.h"
 #include "platform/scene/UILabel.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
@@ -26,19 +25,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     FUZZ_CHECK(!event.parameters.empty());
     FUZZ_CHECK(event.parameters.back().character == game::SelectCharacter::End);
-    game::UI_Text writer;
+    platform::UILabel label;
+    label.width = 900;
     for (const auto& line : event.parameters) {
-        for (bool skip : {false, true}) {
-            const std::string built = writer.TextRebuild(line, skip);
-            for (const std::string& sub : game::UI_Text::TextLineSplit(built)) {
-                (void)platform::UILabel::StripMarkup(sub);
-                for (size_t at = sub.find("[w"); at != std::string::npos;
-                     at = sub.find("[w", at + 1)) {
-                    const size_t close = sub.find(']', at);
-                    if (close == std::string::npos) break;
-                    (void)game::UI_Text::WaitCodeSeconds(sub.substr(at, close - at + 1));
-                }
-            }
+        label.SetRuns(line.runs);
+        const size_t chars = label.CharCount();
+        // The writer's steps: nothing, a few characters, and the whole line.
+        for (size_t shown : {size_t{0}, chars / 3, chars}) {
+            label.SetVisibleCount(shown);
+            size_t visible = 0;
+            for (const auto& run : label.VisibleRuns()) visible += run.text.size();
+            FUZZ_CHECK(label.PlainText().size() == visible);
+            (void)label.WrapLines();
         }
     }
     return 0;

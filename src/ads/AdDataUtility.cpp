@@ -3,9 +3,12 @@
 #include <chrono>
 #include <cstdio>
 #include <fstream>
+#include <nlohmann/json.hpp>
 #include <sstream>
 
+#include "ads/BannerTagData.h"
 #include "ads/JsonCheck.h"
+#include "ads/WebViewData.h"
 #include "platform/core/Config.h"
 #include "platform/core/Paths.h"
 #include "platform/core/StringUtil.h"
@@ -79,7 +82,7 @@ std::vector<std::string> PackedList(std::string& error) {
     return platform::Split(text, '\n');
 }
 
-// Every name of the packed list must have its packed copy, a JSON object.
+// Every name of the packed list must have its packed copy, readable as what it configures.
 const platform::AssetCheck ad_config_check(
     "ad configuration files", [](platform::Engine&, std::vector<std::string>& problems) {
         std::string error;
@@ -102,9 +105,8 @@ const platform::AssetCheck ad_config_check(
                 error.clear();
                 continue;
             }
-            auto doc = nlohmann::json::parse(text, nullptr, false);
-            if (doc.is_discarded() || !doc.is_object())
-                problems.push_back(file + ": not a JSON object");
+            if (std::string wrong = AdDataUtility::ShapeError(name, text); !wrong.empty())
+                problems.push_back(file + ": " + wrong);
         }
     });
 
@@ -129,6 +131,26 @@ std::string AdDataUtility::FileUrl(const std::string& filename) {
 
 std::string AdDataUtility::AdCheckUrl() {
     return ServerJsonRoot() + "adcheck.php?version=100&os=android";
+}
+
+std::string AdDataUtility::ShapeError(const std::string& filename, std::string_view text) {
+    if (std::string error = platform::CheckJsonLimits(text, JsonLimits()); !error.empty())
+        return error;
+    try {
+        if (filename == "bannertagdata") {
+            BannerTagData::FromJsonText(text);
+        } else if (filename == "webviewdata") {
+            WebViewData::FromJsonText(text);
+        } else if (auto doc = nlohmann::json::parse(text, nullptr, false);
+                   doc.is_discarded() || !doc.is_object()) {
+            return "not a JSON object";
+        }
+    } catch (const nlohmann::json::parse_error&) {
+        return "not a JSON object";
+    } catch (const std::exception& e) {
+        return std::string("not a ") + filename + " file: " + e.what();
+    }
+    return {};
 }
 
 std::size_t AdDataUtility::MaxAnswerBytes() {
@@ -314,9 +336,8 @@ platform::Routine AdDataUtility::IJsonDataDl(std::vector<std::string> jsonnames)
             } else if (body.size() > MaxAnswerBytes()) {
                 Log::Error(url + ": answer larger than " + std::to_string(MaxAnswerBytes()) +
                            " bytes");
-            } else if (auto doc = nlohmann::json::parse(body, nullptr, false);
-                       doc.is_discarded() || !doc.is_object()) {
-                Log::Error(url + ": not a JSON object; the working copy is kept");
+            } else if (std::string wrong = ShapeError(name, body); !wrong.empty()) {
+                Log::Error(url + ": " + wrong + "; the working copy is kept");
             } else {
                 JsonUpdate(name, body);
             }

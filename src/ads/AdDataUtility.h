@@ -12,9 +12,10 @@
 //
 // Outside input is checked before it is used: a name must be a plain file name (letters,
 // digits, '.', '_', '-'; not starting with '.') and its working copy is confined to the cache
-// folder; an answer larger than ads.json_max_bytes (default 1 MiB) is refused; a downloaded
-// file replaces its working copy only when it is a JSON object. A failure leaves the working
-// copies as they were.
+// folder; an answer larger than ads.json_max_bytes (default 1 MiB) or nested deeper than
+// MAX_DEPTH is refused before it is parsed; a downloaded file replaces its working copy only when
+// it reads as the configuration it replaces (ShapeError). A failure leaves the working copies
+// as they were.
 //
 // Main thread only. The packed reads block (they are local files).
 #pragma once
@@ -27,8 +28,7 @@
 #include <string_view>
 #include <vector>
 
-#include <nlohmann/json.hpp>
-
+#include "platform/core/AnswerLimits.h"
 #include "platform/core/Log.h"
 #include "platform/core/Routine.h"
 
@@ -38,6 +38,7 @@ class AdDataUtility {
 public:
     static constexpr const char* FILE_LIST = "json_files.data";
     static constexpr std::size_t DEFAULT_MAX_BYTES = 1 << 20;
+    static constexpr int MAX_DEPTH = 16;  // the files are three levels deep
 
     // Where the packed copies are (inside the packed folder) and where the working copies go.
     static std::filesystem::path JSON_DIRECTRY();
@@ -69,8 +70,8 @@ public:
     // Overwrites an existing working copy with `json` (nothing for a name without one).
     static void JsonUpdate(const std::string& jsonname, std::string_view json);
 
-    // The working copy of `filename` read as T (through nlohmann's from_json); empty when the
-    // copy is missing or empty. A copy that does not read as T throws std::runtime_error
+    // The working copy of `filename` read as T (T::FromJsonText); empty when the copy is
+    // missing or empty. A copy that does not read as T throws std::runtime_error
     // "FromJsonOverwrite Error!! : NAME" with the cause nested (std::rethrow_if_nested).
     template <class T>
     static std::optional<T> FromJson(const std::string& filename) {
@@ -80,7 +81,7 @@ public:
             return std::nullopt;
         }
         try {
-            return nlohmann::json::parse(text).get<T>();
+            return T::FromJsonText(text);
         } catch (...) {
             std::throw_with_nested(std::runtime_error("FromJsonOverwrite Error!! : " + filename));
         }
@@ -95,6 +96,10 @@ public:
     static std::string FileUrl(const std::string& filename);
     static std::string AdCheckUrl();
     static std::size_t MaxAnswerBytes();
+    static platform::AnswerLimits JsonLimits() { return {MaxAnswerBytes(), MAX_DEPTH}; }
+    // What is wrong with `text` as the configuration file `filename` (a file the game reads
+    // must read as its type, any other must be a JSON object); empty when nothing is.
+    static std::string ShapeError(const std::string& filename, std::string_view text);
     // The time text stored under NAME + "_json" for a file's last-write time.
     static std::string TimeStampText(const std::filesystem::path& path);
 

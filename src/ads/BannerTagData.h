@@ -2,8 +2,8 @@
 // data read from the JSON working copy (AdDataUtility::FromJson<BannerTagData>(...)).
 #pragma once
 
-#include <nlohmann/json_fwd.hpp>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace ads {
@@ -19,9 +19,11 @@ public:
     std::vector<std::string> bottoms;
     std::vector<std::string> upbottoms;
     std::vector<std::string> rectans;
-};
 
-// Missing lists read as empty; a value of the wrong kind throws nlohmann::json::exception.
-void from_json(const nlohmann::json& j, BannerTagData& out);
+    // The file's JSON text read. Missing lists read as empty; text that is not JSON or a value
+    // of the wrong kind throws (nlohmann::json::exception), as does text past the limits of
+    // AdDataUtility::JsonLimits() (std::length_error).
+    static BannerTagData FromJsonText(std::string_view text);
+};
 
 }  // namespace ads

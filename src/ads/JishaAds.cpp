@@ -1,9 +1,9 @@
 #include "ads/JishaAds.h"
 
 #include "ads/JishaAdsView.h"
-#include "ads/ReadyMade.h"
 #include "platform/core/Log.h"
 #include "platform/scene/Engine.h"
+#include "platform/scene/Prefab.h"
 #include "platform/services/DeviceInfo.h"
 
 namespace ads {
@@ -27,7 +27,7 @@ void JishaAds::Start() {
     platform::GameObject* parent = GetEngine().Find(UI_PARENT);
     if (!parent)
         Log::Warn(std::string("JishaAds: no ") + UI_PARENT + "; the page goes to the scene root");
-    platform::GameObject* view = ReadyMade::Create(VIEW_NAME, parent);
+    platform::GameObject* view = platform::Prefab::Create(VIEW_NAME, parent);
     if (!view || !view->GetComponent<JishaAdsView>()) {
         is_Check_load = true;  // no page: start-up must not wait for one
         if (view) platform::GameObject::Destroy(view);

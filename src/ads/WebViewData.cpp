@@ -2,8 +2,14 @@
 
 #include <array>
 #include <nlohmann/json.hpp>
+#include <stdexcept>
+
+#include "ads/AdDataUtility.h"
+#include "platform/core/AnswerLimits.h"
 
 namespace ads {
+
+void from_json(const nlohmann::json& j, WebViewData::BannerData& out);
 
 namespace {
 
@@ -58,6 +64,17 @@ void from_json(const nlohmann::json& j, WebViewData& out) {
     ReadList(j, "bottombanners", out.bottombanners);
     ReadList(j, "up_bottombanners", out.up_bottombanners);
     ReadList(j, "rectangles", out.rectangles);
+}
+
+}  // namespace ads
+
+namespace ads {
+
+WebViewData WebViewData::FromJsonText(std::string_view text) {
+    if (std::string error = platform::CheckJsonLimits(text, AdDataUtility::JsonLimits());
+        !error.empty())
+        throw std::length_error(error);
+    return nlohmann::json::parse(text).get<WebViewData>();
 }
 
 }  // namespace ads

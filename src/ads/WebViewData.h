@@ -4,8 +4,8 @@
 // or as their member names.
 #pragma once
 
-#include <nlohmann/json_fwd.hpp>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace ads {
@@ -56,11 +56,11 @@ public:
     std::vector<BannerData> bottombanners;
     std::vector<BannerData> up_bottombanners;
     std::vector<BannerData> rectangles;
-};
 
-// Missing lists read as empty; a value of the wrong kind or an unknown enumeration member
-// throws nlohmann::json::exception.
-void from_json(const nlohmann::json& j, WebViewData::BannerData& out);
-void from_json(const nlohmann::json& j, WebViewData& out);
+    // The file's JSON text read. Missing lists read as empty; text that is not JSON, a value of
+    // the wrong kind or an unknown enumeration member throws (nlohmann::json::exception), as
+    // does text past the limits of AdDataUtility::JsonLimits() (std::length_error).
+    static WebViewData FromJsonText(std::string_view text);
+};
 
 }  // namespace ads

@@ -2,7 +2,6 @@
 
 #include "ads/AdManager.h"
 #include "ads/JishaAds.h"
-#include "ads/ReadyMade.h"
 #include "app/AppInit.h"
 #include "app/AppTracking.h"
 #include "app/Attribution.h"
@@ -10,6 +9,7 @@
 #include "app/MainController.h"
 #include "platform/core/Log.h"
 #include "platform/scene/Engine.h"
+#include "platform/scene/Prefab.h"
 #include "storage/Prefs.h"
 
 namespace app {
@@ -47,7 +47,7 @@ void AdManagerStartUp::_SetUp() {
     if (!parent)
         Log::Warn(std::string("start-up: no ") + COVER_PARENT +
                   "; the cover goes to the scene root");
-    AppInitBgObj = ads::ReadyMade::Create(COVER_NAME, parent);
+    AppInitBgObj = platform::Prefab::Create(COVER_NAME, parent);
     if (AppInitBgObj) AppInitBgObj->SetLocalPosition({0, 0, 0});
     if (!game_object()->Parent()) game_object()->DontDestroyOnLoad();
     apptracking = game_object()->AddComponent<AppTracking>();

@@ -1,18 +1,21 @@
 #include "app/App.h"
 
+#include <CLI/CLI.hpp>
 #include <cstdlib>
 #include <filesystem>
 #include <iostream>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <tuple>
 #include <vector>
 
-#include "app/Bootstrap.h"
 #include "app/DialoguePrinter.h"
 #include "app/RemoteSettingsLink.h"
+#include "app/SaveNotice.h"
 #include "app/SceneShots.h"
 #include "game/framework/DialogueProbe.h"
+#include "platform/core/Bootstrap.h"
 #include "platform/core/Config.h"
 #include "platform/core/Log.h"
 #include "platform/core/StringUtil.h"
@@ -30,6 +33,10 @@ namespace app {
 
 namespace {
 
+using platform::AddBootOptions;
+using platform::Boot;
+using platform::BootOptions;
+
 struct Options {
     bool headless = false;
     bool check_assets = false;
@@ -38,55 +45,55 @@ struct Options {
     int window_w = 0, window_h = 0;
     bool fullscreen = false;
     bool print_dialogue = false;
+    double quit_after = 0;  // --quit-after SECONDS (0: run until closed)
 };
+
+constexpr const char* USAGE =
+    "usage: escape [--data-dir DIR] [--set NAME=VALUE]... [--scene NAME] [--window WxH] "
+    "[--fullscreen]\n"
+    "       escape --headless [--data-dir DIR] [--set NAME=VALUE]... [--print-dialogue] --script "
+    "FILE\n"
+    "       escape --check-assets\n";
 
 int Usage(const std::string& error) {
     if (!error.empty()) std::cerr << "escape: " << error << "\n";
-    std::cerr << "usage: escape [--data-dir DIR] [--set NAME=VALUE]... [--scene NAME] [--window "
-                 "WxH] [--fullscreen]\n"
-                 "       escape --headless [--data-dir DIR] [--set NAME=VALUE]... "
-                 "[--print-dialogue] --script FILE\n"
-                 "       escape --check-assets\n";
+    std::cerr << USAGE;
     return 2;
 }
 
-bool ParseOptions(const std::vector<std::string>& args, Options& o, std::string& error) {
-    for (size_t i = 0; i < args.size(); ++i) {
-        const std::string& a = args[i];
-        auto value = [&]() -> std::string {
-            if (i + 1 >= args.size()) {
-                error = a + " needs a value";
-                return {};
-            }
-            return args[++i];
-        };
-        if (a == "--headless")
-            o.headless = true;
-        else if (a == "--check-assets")
-            o.check_assets = true;
-        else if (a == "--fullscreen")
-            o.fullscreen = true;
-        else if (a == "--print-dialogue")
-            o.print_dialogue = true;
-        else if (a == "--script")
-            o.script = value();
-        else if (a == "--scene")
-            o.scene = value();
-        else if (a == "--window") {
-            std::string v = value();
-            auto size = platform::ParseSize(v);
-            if (!size || size->first < 100 || size->second < 100) {
-                error = "--window takes WIDTHxHEIGHT (at least 100x100), got '" + v + "'";
-                return false;
-            }
-            std::tie(o.window_w, o.window_h) = *size;
-        } else {
-            error = "unknown option '" + a + "'";
-            return false;
-        }
-        if (!error.empty()) return false;
+// The game's command line. Returns the exit code when the program ends here (help, bad options).
+std::optional<int> ParseOptions(int argc, char** argv, BootOptions& boot, Options& o) {
+    CLI::App cli("The escape game: a window on the desktop, or a script played headless.",
+                 "escape");
+    cli.option_defaults()->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);  // last wins
+    cli.footer(USAGE);
+    AddBootOptions(cli, boot);
+    std::string window;
+    cli.add_flag("--headless", o.headless, "no window and no sound device (with --script)");
+    cli.add_option("--script", o.script, "the play script to run headless")->type_name("FILE");
+    cli.add_flag("--print-dialogue", o.print_dialogue,
+                 "headless: print each dialogue line once it is shown");
+    cli.add_option("--scene", o.scene, "start at this scene")->type_name("NAME");
+    cli.add_option("--window", window, "window size, at least 100x100")->type_name("WxH");
+    cli.add_flag("--fullscreen", o.fullscreen, "start in fullscreen");
+    cli.add_option("--quit-after", o.quit_after, "end the game cleanly after SECONDS")
+        ->type_name("SECONDS");
+    cli.add_flag("--check-assets", o.check_assets, "check every asset and exit");
+    try {
+        cli.parse(argc, argv);
+    } catch (const CLI::CallForHelp& e) {
+        return cli.exit(e);
+    } catch (const CLI::ParseError& e) {
+        return Usage(e.what());
     }
-    return true;
+    if (cli.count("--window")) {
+        auto size = platform::ParseSize(window);
+        if (!size || size->first < 100 || size->second < 100)
+            return Usage("--window takes WIDTHxHEIGHT (at least 100x100), got '" + window + "'");
+        std::tie(o.window_w, o.window_h) = *size;
+    }
+    if (!o.script.empty() && !o.headless) return Usage("--script needs --headless");
+    return std::nullopt;
 }
 
 int CheckAssets(platform::Engine& engine) {
@@ -103,14 +110,10 @@ int CheckAssets(platform::Engine& engine) {
 }  // namespace
 
 int RunMain(int argc, char** argv) {
-    std::vector<std::string> args(argv + 1, argv + argc);
     BootOptions boot;
-    std::vector<std::string> rest;
-    std::string error;
-    if (!ParseCommonOptions(args, boot, rest, error)) return Usage(error);
     Options o;
-    if (!ParseOptions(rest, o, error)) return Usage(error);
-    if (!o.script.empty() && !o.headless) return Usage("--script needs --headless");
+    if (auto code = ParseOptions(argc, argv, boot, o)) return *code;
+    std::string error;
     // A script's `expect log` covers the whole run, start-up included, so its lines are kept
     // from here until the runner takes them.
     struct EarlyLog {
@@ -163,6 +166,7 @@ int RunMain(int argc, char** argv) {
     platform::Engine engine(engine_options);
 
     if (o.check_assets) return CheckAssets(engine);
+    SaveNotice::Install(engine);
     // Labels wrap and grow by the real fonts' widths, headless or not.
     platform::InstallTextMetrics();
 

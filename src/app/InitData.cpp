@@ -2,9 +2,15 @@
 
 #include <nlohmann/json.hpp>
 
+#include "platform/core/AnswerLimits.h"
+
 namespace app {
 
 bool InitData::Parse(std::string_view text, InitData& out, std::string& error) {
+    if (std::string why = platform::CheckJsonLimits(text, LIMITS); !why.empty()) {
+        error = "the init record is refused: " + why;
+        return false;
+    }
     nlohmann::json doc = nlohmann::json::parse(text, nullptr, false);
     if (doc.is_discarded() || !doc.is_object()) {
         error = "the init record is not a JSON object";

@@ -4,6 +4,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/core/AnswerLimits.h"
+
 namespace app {
 
 struct InitData {
@@ -15,7 +17,11 @@ struct InitData {
     std::string menu_limit_count;
     std::string ads_kidou;
 
-    // False with a reason when the text is not a JSON object or a member present is not a text.
+    // Seven short texts: anything much larger or deeper is refused before it is parsed.
+    static constexpr platform::AnswerLimits LIMITS{64 * 1024, 8};
+
+    // False with a reason when the text is not a JSON object, a member present is not a text,
+    // or the text is past LIMITS.
     // Missing members stay empty (the number conversions that follow refuse them).
     static bool Parse(std::string_view text, InitData& out, std::string& error);
 };

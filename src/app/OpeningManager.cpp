@@ -19,9 +19,8 @@ ESCAPE_REGISTER_COMPONENT(OpeningManager, game::GameManager) {
 
 void OpeningManager::StageAwake() {
     GameManager::StageAwake();
+    TakeBarFades();
     game::UI_Toolbar* tool = ui ? ui->tool : nullptr;
-    top_fade = TakeBarFade(tool ? tool->top.obj : nullptr, 0);
-    bottom_fade = TakeBarFade(tool ? tool->bottom.obj : nullptr, 0);
     // No items or menus in the story's opening: only the bottom bar is used.
     if (tool) SetActive(tool->top.obj, false);
 }
@@ -31,7 +30,7 @@ Routine OpeningManager::StageStart() {
     if (up_screen) up_screen->InitUpscreen();
     co_await platform::WaitSeconds(1);
     GetEngine().Audio().PlayMusic("opening");
-    if (ui && ui->top_fade) co_await ui->top_fade->FadeOut(2, 1);
+    co_await Uncover(2);
     if (ui && ui->tool) SetActive(ui->tool->bottom.obj, true);
     ads_limiter = true;  // no ad hooks in this scene
     StartRoutine(Opening_01(), "Opening_01");

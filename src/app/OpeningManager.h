@@ -4,10 +4,6 @@
 
 #include "game/framework/GameManager.h"
 
-namespace game {
-class UI_Fade;
-}
-
 namespace app {
 
 class OpeningManager : public game::GameManager {
@@ -15,9 +11,6 @@ class OpeningManager : public game::GameManager {
 public:
     static constexpr const char* TEXT_EVENT = "Opening";
     static constexpr const char* FIRST_STAGE = "Stage01";
-
-    game::UI_Fade* top_fade = nullptr;     // the top toolbar's fade
-    game::UI_Fade* bottom_fade = nullptr;  // the bottom toolbar's fade
 
     void StageAwake() override;
     platform::Routine StageStart() override;

@@ -17,10 +17,6 @@ using storage::PrefKeys;
 using storage::Prefs;
 
 ESCAPE_REGISTER_COMPONENT(SelectManager, game::GameManager) {
-    type.Field("btn_home", &SelectManager::btn_home);
-    type.Field("select_frame", &SelectManager::select_frame);
-    type.Field("btn_stages", &SelectManager::btn_stages);
-    type.Field("btn_clear", &SelectManager::btn_clear);
     type.Method("SelectInit", &SelectManager::SelectInit);
     type.Method("BtnStage", &SelectManager::BtnStageNamed);
 }
@@ -50,7 +46,7 @@ void SelectManager::SelectInit() {
 Routine SelectManager::StageStart() {
     co_await platform::NextFrame();
     GetEngine().Audio().PlayMusic("opening");
-    if (ui && ui->top_fade) co_await ui->top_fade->FadeOut(2, 1);
+    co_await Uncover(2);
 }
 
 void SelectManager::BtnStage(GameObject* obj) {

@@ -15,10 +15,10 @@ class SelectManager : public game::GameManager {
 public:
     static constexpr int STAGE_COUNT = 7;
 
-    platform::GameObject* btn_home = nullptr;
-    platform::GameObject* select_frame = nullptr;
-    std::vector<platform::GameObject*> btn_stages;  // "BtnStage01" ... "BtnStage07"
-    std::vector<platform::GameObject*> btn_clear;   // the clear marks of stages 1 to 7
+    ESCAPE_FIELD(platform::GameObject*, btn_home);
+    ESCAPE_FIELD(platform::GameObject*, select_frame);
+    ESCAPE_FIELD(std::vector<platform::GameObject*>, btn_stages);  // "BtnStage01" ... "BtnStage07"
+    ESCAPE_FIELD(std::vector<platform::GameObject*>, btn_clear);   // the clear marks of stages 1-7
 
     // The scene a stage button leads to: "Stage" + its name without "BtnStage".
     static std::string StageMoveName(const std::string& button_name);

@@ -12,8 +12,8 @@
 #include "platform/scene/Engine.h"
 #include "platform/scene/Tween.h"
 #include "platform/services/AudioKit.h"
-#include "platform/services/WebClient.h"
 #include "platform/services/WebView.h"
+#include "share/Review.h"
 #include "storage/Prefs.h"
 
 namespace app {
@@ -25,16 +25,6 @@ using storage::PrefKeys;
 using storage::Prefs;
 
 ESCAPE_REGISTER_COMPONENT(TitleManager, game::GameManager) {
-    type.Field("actpackage", &TitleManager::actpackage);
-    type.Field("btn_report", &TitleManager::btn_report);
-    type.Field("btn_policy", &TitleManager::btn_policy);
-    type.Field("policy_url", &TitleManager::policy_url);
-    type.Field("title_frame", &TitleManager::title_frame);
-    type.Field("btn_frame_a", &TitleManager::btn_frame_a);
-    type.Field("btn_frame_b", &TitleManager::btn_frame_b);
-    type.Field("btn_start", &TitleManager::btn_start);
-    type.Field("btn_select", &TitleManager::btn_select);
-    type.Field("title_bases", &TitleManager::title_bases);
     type.Method("BootEvent", &TitleManager::BootEvent);
     type.Method("ActAdsEvent", &TitleManager::ActAdsEvent);
     type.Method("ActPackageClose", &TitleManager::ActPackageClose);
@@ -77,7 +67,7 @@ void TitleManager::StageAwake() {
 
 Routine TitleManager::StageStart() {
     server_check = GetServerCheck();
-    if (ui && ui->top_fade) co_await ui->top_fade->FadeOut(1, 1);
+    co_await Uncover(1);
     BootEvent();
 }
 
@@ -110,17 +100,8 @@ void TitleManager::BtnPolicy() {
         Log::Warn("the privacy policy address '" + policy_url + "' could not be opened");
 }
 
-std::string TitleManager::ReportMailto(const std::string& address) {
-    // The subject runs straight into the version tag, as the support desk sorts by it.
-    return "mailto:" + address +
-           "?subject=" + platform::WebClient::Escape("脱出ゲーム Quillon：不具合報告") +
-           "verandroid_100";
-}
-
 void TitleManager::BtnReport() {
-    const std::string mailto = ReportMailto(MainController::MAIL_ADDRESS());
-    if (!platform::WebView::OpenMailComposer(mailto))
-        Log::Warn("the problem report '" + mailto + "' could not be opened (MAIL_ADDRESS)");
+    share::Review::OpenReport(MainController::MAIL_ADDRESS());
 }
 
 void TitleManager::CheckDevice() {
@@ -157,7 +138,7 @@ Routine TitleManager::ShowTitle() {
     if (btn_frame_a) btn_frame_a->PlayForward();
     if (btn_frame_b) btn_frame_b->PlayForward();
     if (btn_frame_a) co_await platform::WaitSeconds(btn_frame_a->duration);
-    for (GameObject* button : {btn_start, btn_select, btn_report, btn_policy})
+    for (GameObject* button : {btn_start, btn_select, btn_report, btn_policy, btn_questionnaire})
         EnableHitArea(button);
     std::string music = TitleMusic(Prefs::Get(PrefKeys::ENDING));
     if (!music.empty()) GetEngine().Audio().PlayMusic(music);

@@ -20,23 +20,23 @@ class TitleManager : public game::GameManager {
     ESCAPE_COMPONENT(TitleManager)
 public:
     ServerCheck* server_check = nullptr;
-    platform::GameObject* actpackage = nullptr;
-    platform::GameObject* btn_report = nullptr;
-    platform::GameObject* btn_policy = nullptr;
-    std::string policy_url;  // the setting "PRIVASY_URL" unless the scene gives one
-    platform::TweenAlpha* title_frame = nullptr;
-    platform::TweenAlpha* btn_frame_a = nullptr;
-    platform::TweenAlpha* btn_frame_b = nullptr;
-    platform::GameObject* btn_start = nullptr;
-    platform::GameObject* btn_select = nullptr;
-    std::vector<platform::GameObject*> title_bases;  // default, after ending 1, 2, 3
+    ESCAPE_FIELD(platform::GameObject*, actpackage);
+    ESCAPE_FIELD(platform::GameObject*, btn_report);
+    ESCAPE_FIELD(platform::GameObject*, btn_policy);
+    ESCAPE_FIELD(platform::GameObject*,
+                 btn_questionnaire);        // shown by the questionnaire when ready
+    ESCAPE_FIELD(std::string, policy_url);  // the setting "PRIVASY_URL" unless the scene gives one
+    ESCAPE_FIELD(platform::TweenAlpha*, title_frame);
+    ESCAPE_FIELD(platform::TweenAlpha*, btn_frame_a);
+    ESCAPE_FIELD(platform::TweenAlpha*, btn_frame_b);
+    ESCAPE_FIELD(platform::GameObject*, btn_start);
+    ESCAPE_FIELD(platform::GameObject*, btn_select);
+    ESCAPE_FIELD(std::vector<platform::GameObject*>, title_bases);  // default, after ending 1, 2, 3
 
     // The background index for the stored "ending_flg" and "ending".
     static int TitleBaseIndex(const std::string& ending_flg, int ending);
     // The title music for the stored "ending"; empty for none.
     static std::string TitleMusic(int ending);
-    // The problem report's mail address with its escaped subject.
-    static std::string ReportMailto(const std::string& address);
 
     void StageAwake() override;
     platform::Routine StageStart() override;

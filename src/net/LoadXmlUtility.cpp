@@ -91,7 +91,7 @@ Routine LoadXmlUtility::ILoad(bool ischeck) {
         XMLDebug::Log("LoadXml:start update");
         Prefs::Set(PrefKeys::GET_SETTING_XML_TIME, FormatTime(now));
     }
-    if (!doc) doc = std::make_unique<pugi::xml_document>();
+    if (!doc) doc = std::make_unique<XmlDocument>();
     const std::string url = ServerExamination::SettingsURL();
     XMLDebug::Log("XMLFilePath------------>" + url);
     std::shared_ptr<platform::WebRequest> www = platform::WebClient::App().Get(url);
@@ -108,18 +108,17 @@ Routine LoadXmlUtility::ILoad(bool ischeck) {
 
 void LoadXmlUtility::XMLAnalysis(std::string_view data) {
     // Parsed aside: a broken answer must not replace the last good document.
-    auto parsed = std::make_unique<pugi::xml_document>();
-    pugi::xml_parse_result result = parsed->load_buffer(data.data(), data.size());
-    if (!result) {
-        XMLDebug::LogWarning(std::string("LoadXML Err!!!\n") + result.description() +
-                             " at offset " + std::to_string(result.offset));
+    auto parsed = std::make_unique<XmlDocument>();
+    std::string error;
+    if (!parsed->Parse(data, error)) {
+        XMLDebug::LogWarning("LoadXML Err!!!\n" + error);
         return;
     }
     doc = std::move(parsed);
     Success(*doc);
 }
 
-void LoadXmlUtility::Success(const pugi::xml_document& document) {
+void LoadXmlUtility::Success(const XmlDocument& document) {
     RemoteSettings settings(document);
     // A listener may unsubscribe while it runs.
     auto listeners = on_loaded_;

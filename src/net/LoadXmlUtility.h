@@ -14,8 +14,6 @@
 // Messages go through XMLDebug (silent unless switched on).
 #pragma once
 
-#include <pugixml.hpp>
-
 #include <ctime>
 #include <functional>
 #include <memory>
@@ -25,6 +23,7 @@
 #include <utility>
 #include <vector>
 
+#include "net/XmlDocument.h"
 #include "platform/core/Routine.h"
 #include "platform/services/WebClient.h"
 
@@ -38,12 +37,12 @@ public:
         Missing,     // no element at the path: this is not the settings document
         Unreadable,  // the path cannot be read as XML (logged); use no value
     };
-    explicit RemoteSettings(const pugi::xml_document& document) : document_(document) {}
+    explicit RemoteSettings(const XmlDocument& document) : document_(document) {}
     // The value at `path` ("settings/KEY", "settings/game/KEY"), logged through XMLDebug.
     Lookup Read(const std::string& path, std::string& text) const;
 
 private:
-    const pugi::xml_document& document_;
+    const XmlDocument& document_;
 };
 
 class LoadXmlUtility {
@@ -53,7 +52,7 @@ public:
     static constexpr const char* TIME_FORMAT = "%m/%d/%Y %H:%M:%S";  // "01/01/2000 00:00:00"
 
     // The last settings document read; made on the first download.
-    static inline std::unique_ptr<pugi::xml_document> doc;
+    static inline std::unique_ptr<XmlDocument> doc;
     static inline bool IsLoadComplete = false;
     // Cleared when the watcher starts, set when it runs out.
     static inline bool IsTimeout = false;
@@ -68,10 +67,11 @@ public:
     // A download without the freshness check.
     static platform::Routine ILoad();
     static platform::Routine ILoad(bool ischeck);
-    // Parses `data`; a document that is not well-formed is logged and changes nothing.
+    // Parses `data`; a document that is not well-formed, or larger or deeper than
+    // XmlDocument::DEFAULT_LIMITS, is logged and changes nothing.
     static void XMLAnalysis(std::string_view data);
     // Hands the document to the listeners (the settings table applies it; see above).
-    static void Success(const pugi::xml_document& document);
+    static void Success(const XmlDocument& document);
     static void Faild(std::string_view err);
     static platform::Routine ResponceCheckForTimeOutWWW(std::shared_ptr<platform::WebRequest> www,
                                                         float timeout);

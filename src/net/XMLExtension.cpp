@@ -10,16 +10,6 @@ namespace net {
 
 namespace {
 
-void AppendInnerText(const pugi::xml_node& node, std::string& out) {
-    for (pugi::xml_node child : node.children()) {
-        if (child.type() == pugi::node_pcdata || child.type() == pugi::node_cdata) {
-            out += child.value();
-        } else if (child.type() == pugi::node_element) {
-            AppendInnerText(child, out);
-        }
-    }
-}
-
 template <class T>
 T ParseOr0(std::string_view text) {
     if constexpr (std::is_same_v<T, int>) {
@@ -38,32 +28,9 @@ std::vector<T> ParseList(const std::string& text) {
 
 }  // namespace
 
-XMLExtension::Lookup XMLExtension::InnerText(const pugi::xml_node& document,
-                                             const std::string& path, std::string& text,
-                                             std::string& message) {
-    text.clear();
-    pugi::xpath_node found;
-    try {
-        pugi::xpath_query query(path.c_str());
-        found = query.evaluate_node(document);
-    } catch (const pugi::xpath_exception& e) {
-        message = std::string(e.what()) + ": " + path;
-        return Lookup::BadPath;
-    }
-    if (found.attribute()) {
-        text = found.attribute().value();
-    } else if (found.node()) {
-        pugi::xml_node node = found.node();
-        if (node.type() == pugi::node_pcdata || node.type() == pugi::node_cdata) {
-            text = node.value();
-        } else {
-            AppendInnerText(node, text);
-        }
-    } else {
-        message = "No node at " + path;
-        return Lookup::Missing;
-    }
-    return Lookup::Found;
+XMLExtension::Lookup XMLExtension::InnerText(const XmlDocument& document, const std::string& path,
+                                             std::string& text, std::string& message) {
+    return document.InnerText(path, text, message);
 }
 
 std::string XMLExtension::XMLReplace(std::string_view text) {
@@ -82,7 +49,7 @@ std::string XMLExtension::XMLReplace(std::string_view text) {
     return out;
 }
 
-std::string XMLExtension::Read(const pugi::xml_node& document, const std::string& path) {
+std::string XMLExtension::Read(const XmlDocument& document, const std::string& path) {
     std::string text, message;
     if (InnerText(document, path, text, message) != Lookup::Found) return "";
     return XMLReplace(text);
@@ -92,25 +59,25 @@ void XMLExtension::LogParam(std::string_view variable, const std::string& value)
     XMLDebug::Log("LoadXml-->" + std::string(variable) + ":" + value);
 }
 
-double XMLExtension::DecimalParse(const pugi::xml_node& document, const std::string& path) {
+double XMLExtension::DecimalParse(const XmlDocument& document, const std::string& path) {
     double v = ParseOr0<double>(Read(document, path));
     XMLParamDebug(path, v);
     return v;
 }
 
-float XMLExtension::SingleParse(const pugi::xml_node& document, const std::string& path) {
+float XMLExtension::SingleParse(const XmlDocument& document, const std::string& path) {
     float v = ParseOr0<float>(Read(document, path));
     XMLParamDebug(path, v);
     return v;
 }
 
-int XMLExtension::IntParse(const pugi::xml_node& document, const std::string& path) {
+int XMLExtension::IntParse(const XmlDocument& document, const std::string& path) {
     int v = ParseOr0<int>(Read(document, path));
     XMLParamDebug(path, v);
     return v;
 }
 
-std::string XMLExtension::StringParse(const pugi::xml_node& document, const std::string& path) {
+std::string XMLExtension::StringParse(const XmlDocument& document, const std::string& path) {
     std::string text, message;
     try {
         if (InnerText(document, path, text, message) != Lookup::Found) throw XmlException(message);
@@ -122,27 +89,27 @@ std::string XMLExtension::StringParse(const pugi::xml_node& document, const std:
     return v;
 }
 
-std::vector<double> XMLExtension::DecimalParses(const pugi::xml_node& document,
+std::vector<double> XMLExtension::DecimalParses(const XmlDocument& document,
                                                 const std::string& path) {
     std::string text = Read(document, path);
     XMLParamDebug(path, text);
     return ParseList<double>(text);
 }
 
-std::vector<float> XMLExtension::SingleParses(const pugi::xml_node& document,
+std::vector<float> XMLExtension::SingleParses(const XmlDocument& document,
                                               const std::string& path) {
     std::string text = Read(document, path);
     XMLParamDebug(path, text);
     return ParseList<float>(text);
 }
 
-std::vector<int> XMLExtension::IntParses(const pugi::xml_node& document, const std::string& path) {
+std::vector<int> XMLExtension::IntParses(const XmlDocument& document, const std::string& path) {
     std::string text = Read(document, path);
     XMLParamDebug(path, text);
     return ParseList<int>(text);
 }
 
-std::vector<std::string> XMLExtension::StringParses(const pugi::xml_node& document,
+std::vector<std::string> XMLExtension::StringParses(const XmlDocument& document,
                                                     const std::string& path) {
     std::string text = Read(document, path);
     XMLParamDebug(path, text);

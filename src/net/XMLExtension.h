@@ -4,42 +4,37 @@
 // read logs its path and value through XMLDebug.
 #pragma once
 
-#include <pugixml.hpp>
-
 #include <sstream>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "net/XmlDocument.h"
+
 namespace net {
 
 class XMLExtension {
 public:
-    enum class Lookup {
-        Found,
-        Missing,  // the path matches no node
-        BadPath,  // the path is not a valid XPath expression
-    };
+    using Lookup = XmlDocument::Lookup;
     // The inner text of the first node at `path`, before XMLReplace. `message` says what went
     // wrong when the answer is not Found.
-    static Lookup InnerText(const pugi::xml_node& document, const std::string& path,
-                            std::string& text, std::string& message);
+    static Lookup InnerText(const XmlDocument& document, const std::string& path, std::string& text,
+                            std::string& message);
 
     static std::string XMLReplace(std::string_view text);
 
-    static double DecimalParse(const pugi::xml_node& document, const std::string& path);
-    static float SingleParse(const pugi::xml_node& document, const std::string& path);
-    static int IntParse(const pugi::xml_node& document, const std::string& path);
+    static double DecimalParse(const XmlDocument& document, const std::string& path);
+    static float SingleParse(const XmlDocument& document, const std::string& path);
+    static int IntParse(const XmlDocument& document, const std::string& path);
     // Throws XmlException "<path> Load Exception", the cause nested, when the path is not
     // valid or matches nothing.
-    static std::string StringParse(const pugi::xml_node& document, const std::string& path);
+    static std::string StringParse(const XmlDocument& document, const std::string& path);
 
     // The text split at ",".
-    static std::vector<double> DecimalParses(const pugi::xml_node& document,
-                                             const std::string& path);
-    static std::vector<float> SingleParses(const pugi::xml_node& document, const std::string& path);
-    static std::vector<int> IntParses(const pugi::xml_node& document, const std::string& path);
-    static std::vector<std::string> StringParses(const pugi::xml_node& document,
+    static std::vector<double> DecimalParses(const XmlDocument& document, const std::string& path);
+    static std::vector<float> SingleParses(const XmlDocument& document, const std::string& path);
+    static std::vector<int> IntParses(const XmlDocument& document, const std::string& path);
+    static std::vector<std::string> StringParses(const XmlDocument& document,
                                                  const std::string& path);
 
     // Logs "LoadXml-->" + variable + ":" + value through XMLDebug.
@@ -60,7 +55,7 @@ public:
 private:
     static void LogParam(std::string_view variable, const std::string& value);
     // The cleaned text at `path`; empty when there is none.
-    static std::string Read(const pugi::xml_node& document, const std::string& path);
+    static std::string Read(const XmlDocument& document, const std::string& path);
 };
 
 }  // namespace net

@@ -187,6 +187,13 @@ INSTANTIATE_TEST_SUITE_P(
         Fault{"FileTruncated", "json", "malformed", "", 2, false, false},
         Fault{"FileNotAnObject", "json", "malformed", "&value=%5B1%2C2%5D", 2, false, false},
         Fault{"FileEmpty", "json", "empty", "", 2, false, false},
+        // Objects that are not the configuration they would replace.
+        Fault{"FileOfTheWrongShape", "json", "malformed",
+              "&value=%7B%22tops%22%3A5%2C%22topbanners%22%3A5%7D", 2, false, false},
+        Fault{"FileNestedTooDeep", "json", "malformed",
+              "&value=%7B%22tops%22%3A%5B%5B%5B%5B%5B%5B%5B%5B%5B%5B%5B%5B%5B%5B%5B%5B%5B%5B%5B%5B%"
+              "5D%5D%5D%5D%5D%5D%5D%5D%5D%5D%5D%5D%5D%5D%5D%5D%5D%5D%5D%5D%7D",
+              2, false, false},
         Fault{"FileError", "json", "error", "&value=404", 2, false, false}),
     [](const auto& info) { return std::string(info.param.name); });
 
@@ -261,6 +268,39 @@ TEST(AdConfigNames, OnlyPlainNamesGetAWorkingCopy) {
     for (const auto& c : cases) {
         EXPECT_EQ(AdDataUtility::IsPlainName(c.name), c.plain) << c.name;
         EXPECT_EQ(AdDataUtility::CachePath(c.name).has_value(), c.plain) << c.name;
+    }
+}
+
+TEST(AdConfigShape, AFileMustReadAsWhatItConfigures) {
+    const std::string deep = std::string(17, '[') + std::string(17, ']');
+    struct Case {
+        const char* name;
+        std::string text;
+        const char* error;  // nullptr: it reads
+    };
+    const std::vector<Case> cases = {
+        {"bannertagdata", R"({"tops": ["a"], "rectans": []})", nullptr},
+        {"bannertagdata", R"({"tampered": true})", nullptr},  // missing lists read as empty
+        {"bannertagdata", R"({"tops": 5})", "not a bannertagdata file"},
+        {"bannertagdata", R"({"tops": [1]})", "not a bannertagdata file"},
+        {"bannertagdata", "[1, 2]", "not a bannertagdata file"},
+        {"bannertagdata", "{\"tops\": " + deep + "}", "nested deeper than 16"},
+        {"webviewdata", R"({"topbanners": [{"calltag": "t", "point": "MIDDLE_CENTER"}]})", nullptr},
+        {"webviewdata", R"({"topbanners": [{"calltag": "t", "point": "NOWHERE"}]})",
+         "not a webviewdata file"},
+        {"webviewdata", R"({"topbanners": [{"point": 1}]})", "not a webviewdata file"},
+        {"webviewdata", R"({"rectangles": {"calltag": "t"}})", "not a webviewdata file"},
+        {"webviewdata", R"({"topbanners": [)", "not a JSON object"},
+        {"othername", R"({"any": "object"})", nullptr},
+        {"othername", "[1]", "not a JSON object"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.name) + " " + c.text);
+        std::string error = AdDataUtility::ShapeError(c.name, c.text);
+        if (c.error)
+            EXPECT_NE(error.find(c.error), std::string::npos) << error;
+        else
+            EXPECT_EQ(error, "");
     }
 }
 

@@ -215,6 +215,13 @@ TEST_F(WebViewTest, OnlyPlainMailtoAddressesReachTheMailProgram) {
                  {"mailto:-x@b.test", false},
                  {"mailto:a@b.test?subject=two words", false},
                  {"mailto:a@b.test\n", false},
+                 // An address setting that carries its own query or another recipient.
+                 {"mailto:a@b.test?attach=/etc/passwd?subject=report", false},
+                 {"mailto:a@b.test?cc=x@y.test&subject=report", false},
+                 {"mailto:a@b.test?subject=report&bcc=x@y.test", false},
+                 {"mailto:a@b.test,x@y.test?subject=report", false},
+                 {"mailto:a%40b.test?subject=report", false},
+                 {"mailto:a@b.test?subject=report&body=details", true},
                  {"https://example.test/", false}};
     testing_support::RecordingProgram browser;
     platform::Config::App().Set("webview.browser", browser.Path().string());

@@ -12,6 +12,7 @@
 #include "platform/core/Log.h"
 #include "platform/core/Settings.h"
 #include "platform/services/AudioKit.h"
+#include "support/RunUntil.h"
 
 namespace app_test {
 
@@ -60,18 +61,8 @@ protected:
     // Runs frames until `done` (at most `max_frames`); while a web request is under way it waits
     // for it in real time without running frames, so a slow loopback answer costs no game time.
     bool RunUntilAnswered(const std::function<bool()>& done, int max_frames = 600) {
-        auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-        for (int i = 0; i < max_frames && std::chrono::steady_clock::now() < until;) {
-            if (done()) return true;
-            if (platform::WebClient::App().PendingCount() > 0) {
-                platform::WebClient::App().Poll();
-                std::this_thread::sleep_for(std::chrono::milliseconds(1));
-                continue;
-            }
-            Frames();
-            ++i;
-        }
-        return done();
+        return testing_support::RunUntilAnswered([this] { Frames(); }, done, max_frames,
+                                                 std::chrono::seconds(20));
     }
     bool SceneLoaded(const std::string& name) const {
         for (auto& s : engine->Scenes())

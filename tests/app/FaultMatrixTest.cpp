@@ -38,13 +38,14 @@ using testing_support::RunProgram;
 
 // What the story asks of each endpoint on its way from the first scene through the clear of
 // Stage 1 (true: it sends that request). The start-up asks for the init record and, as the
-// record enables it, the in-house ad page; the clear of Stage 1 posts the app log, since the
-// store holds an install cookie. An endpoint added to the server fails the test until it is
-// placed here.
+// record enables it, the in-house ad page; the title fetches its questionnaire; the clear of
+// Stage 1 posts the app log, since the store holds an install cookie. An endpoint added to the
+// server fails the test until it is placed here.
 const std::map<std::string, bool> STORY_ASKS = {
-    {"init", true},           {"qorads", true},     {"applilog", true}, {"settings", false},
-    {"adcheck", false},       {"jsoncheck", false}, {"json", false},    {"share", false},
-    {"questionnaire", false}, {"counter", false},   {"member", false},  {"privacy", false},
+    {"init", true},          {"qorads", true},     {"applilog", true}, {"settings", false},
+    {"adcheck", false},      {"jsoncheck", false}, {"json", false},    {"share", false},
+    {"questionnaire", true}, {"counter", false},   {"member", false},  {"privacy", false},
+    {"answer", false},
 };
 const char* const MODES[] = {"slow", "error", "empty", "malformed"};
 

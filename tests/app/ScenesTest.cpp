@@ -15,6 +15,7 @@
 #include "platform/scene/BusyIndicator.h"
 #include "platform/scene/UISprite.h"
 #include "platform/services/MoviePlayer.h"
+#include "share/Review.h"
 #include "storage/Prefs.h"
 #include "support/RecordingProgram.h"
 
@@ -92,7 +93,7 @@ TEST_F(ScenesTest, TitleOnItsOwnHasNoNetworkCheckAndTheStageSelectButtonLeadsToT
 }
 
 TEST_F(ScenesTest, TheReportButtonOpensTheSupportMailWithItsEscapedSubject) {
-    EXPECT_EQ(app::TitleManager::ReportMailto("help@maker.test"),
+    EXPECT_EQ(share::Review::ReportMailto("help@maker.test"),
               "mailto:help@maker.test?subject=%E8%84%B1%E5%87%BA%E3%82%B2%E3%83%BC%E3%83%A0%20"
               "Quillon%EF%BC%9A%E4%B8%8D%E5%85%B7%E5%90%88%E5%A0%B1%E5%91%8Averandroid_100");
     testing_support::RecordingProgram mail;
@@ -102,7 +103,7 @@ TEST_F(ScenesTest, TheReportButtonOpensTheSupportMailWithItsEscapedSubject) {
     Seconds(5);
     Tap("BtnReport");
     EXPECT_EQ(mail.Arguments(),
-              std::vector<std::string>{app::TitleManager::ReportMailto("help@maker.test")});
+              std::vector<std::string>{share::Review::ReportMailto("help@maker.test")});
 }
 
 TEST_F(ScenesTest, TitleOverTheFirstSceneFindsItsNetworkCheckAndHidesTheLoadingLabel) {

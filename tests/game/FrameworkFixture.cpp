@@ -5,8 +5,10 @@
 #include <fstream>
 #include <sstream>
 
+#include "game/framework/TextLine.h"
 #include "game/framework/UIManager.h"
 #include "game/framework/UI_Fade.h"
+#include "game/framework/UI_Text.h"
 #include "game/framework/UI_Toolbar.h"
 #include "platform/core/Paths.h"
 #include "platform/core/Settings.h"
@@ -135,6 +137,13 @@ void FrameworkFixture::LoadSceneFileAs(const std::string& file, const std::strin
     Load(text.str(), scene_name);
 }
 
+void ProbeManager::TapBtnAction() {
+    GameManager::TapBtnAction();
+    ++tap_actions;
+    started_lines.push_back(StartedLine());
+    shown_gimmics.push_back(ui && ui->text ? ui->text->text_gimmic : "");
+}
+
 ProbeManager* FrameworkFixture::Gm() const {
     return dynamic_cast<ProbeManager*>(game::GameManager::Instance());
 }
@@ -154,6 +163,7 @@ void FrameworkFixture::AddTextEvent(const std::string& name,
         }
         event->parameters.push_back(p);
     }
+    game::PrepareEvent(*event);
     if (game::GameManager* gm = game::GameManager::Instance())
         gm->stage_text.push_back(event.get());
     events.push_back(std::move(event));

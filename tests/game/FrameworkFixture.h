@@ -28,6 +28,9 @@ public:
     std::vector<int> arrivals;
     int updates = 0;
     int tap_actions = 0;
+    // At each TapBtnAction: the line the tap started, and the label's gimmick code then.
+    std::vector<game::TextLineEvent> started_lines;
+    std::vector<std::string> shown_gimmics;
     int back_actions = 0;
     bool started = false;
 
@@ -41,10 +44,7 @@ public:
         taps.push_back({obj3d ? obj3d->Name() : "", obj2d ? obj2d->Name() : ""});
         GameManager::Gimmic(obj3d, obj2d);
     }
-    void TapBtnAction() override {
-        GameManager::TapBtnAction();
-        ++tap_actions;
-    }
+    void TapBtnAction() override;
     void BackBtnAction() override {
         GameManager::BackBtnAction();
         ++back_actions;
@@ -72,7 +72,8 @@ protected:
         return o ? o->GetComponent<T>() : nullptr;
     }
     void Tap(const std::string& name) { TapObject(name); }
-    // Text events made in code, owned by the fixture (stage code finds them by name).
+    // Text events made in code, owned by the fixture (stage code finds them by name), their
+    // lines prepared as the loader prepares them (tags added later need game::PrepareEvent).
     void AddTextEvent(const std::string& name, std::vector<std::string> lines_and_ends);
     std::vector<std::string> Log() { return LogLines(); }
 

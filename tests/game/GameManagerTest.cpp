@@ -8,6 +8,7 @@
 #include "game/framework/BtnManager.h"
 #include "game/framework/ItemManager.h"
 #include "game/framework/ScreenManager.h"
+#include "game/framework/TextLine.h"
 #include "game/framework/UIManager.h"
 #include "game/framework/UI_Character.h"
 #include "game/framework/UI_Fade.h"
@@ -262,6 +263,7 @@ TEST_F(GameManagerTest, GimmickCodesFireWhenTheirLineStartsNotWhenItIsCompleted)
     AddTextEvent("Codes", {"Plain.", "This line carries the text-only code and is long enough.",
                            "Last.", "End"});
     events.back()->parameters[1].tags.push_back({"", "text_only"});
+    game::PrepareEvent(*events.back());
     Gm()->UpscreenShow("A", "soundoff");
     Gm()->TextShow("Codes", 0);
     Step(10);

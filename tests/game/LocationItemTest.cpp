@@ -194,6 +194,33 @@ TEST_F(CloseUpTest, CollectsTheSharedCloseUpsAndSkipsTheBlocker) {
     EXPECT_EQ(std::find(names.begin(), names.end(), "Blocker"), names.end());
 }
 
+TEST_F(CloseUpTest, CloseUpsAreParkedInARowBeforeTheirPlacesAreRecorded) {
+    // The fixture writes its close-ups at x 200 and beyond, at y 0: the controller moves them.
+    Load(std::string(framework_test::STAGE_WORLD), "Stage90");
+    game::UpscreenManager* up = Gm()->up_screen;
+    std::vector<GameObject*> parked;
+    for (auto& child : up->game_object()->Children())
+        if (child->Name() != "Common" && child->Name() != "Blocker") parked.push_back(child.get());
+    ASSERT_FALSE(parked.empty());
+    // Parked when the scene is made, before its first frame.
+    EXPECT_EQ(parked[0]->WorldPosition().y, up->parking.y);
+    ASSERT_TRUE(StepUntil([this] { return Gm()->started; }, 5));
+    ASSERT_EQ(up->objects.size(), up->positions.size());
+    for (size_t i = 0; i < up->objects.size(); ++i) {
+        SCOPED_TRACE(up->objects[i]->Name());
+        Vec3 p = up->objects[i]->WorldPosition();
+        EXPECT_EQ(up->positions[i], p) << "recorded where it was parked";
+        EXPECT_FLOAT_EQ(p.x, up->parking.x + static_cast<float>(i) * up->parking_step);
+        EXPECT_FLOAT_EQ(p.y, up->parking.y);
+        EXPECT_FLOAT_EQ(p.z, -5) << "its depth stays";
+    }
+    // Closing puts it back in its place in the row.
+    Gm()->UpscreenShow("B", "upscreen");
+    EXPECT_TRUE(Shown("B"));
+    Gm()->UpscreenClose();
+    EXPECT_EQ(Obj("Upscreen/B")->WorldPosition(), up->positions[1]);
+}
+
 // --- The inventory ----------------------------------------------------------------------------
 
 class InventoryTest : public FrameworkFixture {

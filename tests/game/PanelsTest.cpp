@@ -9,6 +9,7 @@
 #include "game/framework/DialogueProbe.h"
 #include "game/framework/ItemManager.h"
 #include "game/framework/ScreenManager.h"
+#include "game/framework/TextLine.h"
 #include "game/framework/UIManager.h"
 #include "game/framework/UI_Clear.h"
 #include "game/framework/UI_Fade.h"
@@ -363,11 +364,12 @@ TEST_F(PanelsTest, DialogueProbeShowsThePlainTextOfAShownFrameOnly) {
     LoadStage();
     AddTextEvent("Say", {"Hello there.", "End"});
     events.back()->parameters[0].tags.push_back({"there", "[ff0000]"});
+    game::PrepareEvent(*events.back());
     EXPECT_EQ(game::CurrentDialogue(*engine), "");
     Gm()->UpscreenShow("A", "soundoff");
     Gm()->TextShow("Say", 0);
     StepSeconds(1);
-    EXPECT_NE(Gm()->ui->text->text_labels->text, "Hello there.");  // markup in the label
+    EXPECT_EQ(Gm()->ui->text->text_labels->Runs().size(), 3u);  // "there" in its own colour
     EXPECT_EQ(game::CurrentDialogue(*engine), "Hello there.");
     Gm()->TextClose();
     EXPECT_EQ(game::CurrentDialogue(*engine), "");

@@ -1,12 +1,13 @@
 // Stage 1 on its real scene: the gimmick-table paths that can go wrong (the girl's decision
 // order, the machine without its gear, the knife keys, the delayed dial check, the stage's
-// own sketchbook), and the stage layers that put the stage's objects into the shared world.
+// own sketchbook), and the stage's objects written into the shared world with extend.
 #include <gtest/gtest.h>
+
+#include <cmath>
 
 #include "game/FrameworkFixture.h"
 #include "game/framework/BtnManager.h"
 #include "game/framework/ItemManager.h"
-#include "game/framework/StageLayer.h"
 #include "game/framework/UpscreenManager.h"
 #include "game/stages/DialPad.h"
 #include "game/stages/Manager01.h"
@@ -56,14 +57,14 @@ protected:
             if (state[i] == item) return static_cast<int>(i);
         return -1;
     }
-    void TakeBluntPen() { Hit("St01_Cabin/St01_Pen"); }
+    void TakeBluntPen() { Hit("World/Location1/St01_Pen"); }
     void TakeSketchbook() {
-        Hit("St01_Upscreens/St01_SketchBook/Page_01/St01_Sketchbook_02");
+        Hit("Upscreen/St01_SketchBook/Page_01/St01_Sketchbook_02");
         Seconds(1);
     }
     void SharpenPen() {
-        Hit("St01_InDrawer/Content/St01_Sharpener");  // arrives selected
-        Hit("St01_Upscreens/item_pen_01/Up_Pen_01");
+        Hit("Upscreen/Common/Sc01_Cabinet/Sc01_Drawer_Open/St01_Sharpener");  // arrives selected
+        Hit("Upscreen/item_pen_01/Up_Pen_01");
         Seconds(3);
     }
 
@@ -147,41 +148,69 @@ TEST_F(Stage01Test, BookshelfRemarkComesOnce) {
 TEST_F(Stage01Test, LeverWithoutTheGearTurnsNothing) {
     GameObject* gear = Obj("Upscreen/Common/Sc01_Machine/Gear_01");
     gm->UpscreenShow("Sc01_Machine", "upscreen");
-    Hit("St01_InMachine/St01_Lever");
+    Hit("Upscreen/Common/Sc01_Machine/St01_Lever");
     EXPECT_EQ(Shown(), "Stage:8");
     Seconds(4);
     EXPECT_FALSE(gear->GetComponent<platform::TweenRotation>()->IsPlaying());
-    EXPECT_TRUE(Obj("St01_InMachine/St01_Lever")->ActiveSelf());
+    EXPECT_TRUE(Obj("Upscreen/Common/Sc01_Machine/St01_Lever")->ActiveSelf());
 
-    Hit("St01_InMachine/St01_Set_Gear");  // nothing selected
+    Hit("Upscreen/Common/Sc01_Machine/St01_Set_Gear");  // nothing selected
     EXPECT_EQ(Shown(), "Stage:4");
-    Hit("St01_Clearing/St01_Gear");
+    Hit("World/Location0/St01_Gear");
     gm->UpscreenShow("Sc01_Machine", "upscreen");
-    Hit("St01_InMachine/St01_Set_Gear");  // the gear arrived selected
+    Hit("Upscreen/Common/Sc01_Machine/St01_Set_Gear");  // the gear arrived selected
     EXPECT_EQ(Shown(), "Stage:6");
     EXPECT_FALSE(Has("item_gear_01"));
     EXPECT_TRUE(Obj("Upscreen/Common/Sc01_Machine/Gear_00")->ActiveSelf());
     EXPECT_TRUE(Obj("World/Location1/Sc01_Gear")->ActiveSelf());
-    Hit("St01_InMachine/St01_Lever");
+    Hit("Upscreen/Common/Sc01_Machine/St01_Lever");
     Seconds(4.5);
     EXPECT_EQ(Shown(), "Stage:10");
-    EXPECT_FALSE(Obj("St01_InMachine/St01_Lever")->ActiveSelf());
+    EXPECT_FALSE(Obj("Upscreen/Common/Sc01_Machine/St01_Lever")->ActiveSelf());
     EXPECT_NEAR(gear->LocalRotation().z, 36, 1e-3);
+}
+
+// --- The rows that only talk ---------------------------------------------------------------
+
+TEST_F(Stage01Test, TalkingRowsOpenTheirCloseUpAndShowTheirLine) {
+    struct Row {
+        const char* object;
+        const char* closeup;  // open afterwards
+        const char* shown;    // "" when the text was closed
+    };
+    const Row rows[] = {
+        {"World/Location1/St01_Block", "TextUp", "Intro_02:4"},
+        {"World/Location0/St01_Basket", "item_basket_01", "Stage:18"},
+        {"Upscreen/item_arm_01/Up_Arm_01", "", "Stage:20"},
+        // The world's sketchbook opens the stage's own close-up of that name.
+        {"Upscreen/Common/Sc01_BookShelf/Sc01_ShelfDoor_OpenLeft/St01_SketchBook",
+         "St01_SketchBook", "Common_02:6"},
+        {"Upscreen/Common/Sc01_Cabinet/St01_Input", "St01_Input", ""},
+        // Without the other half of the pair selected the pen and the sharpener stay.
+        {"Upscreen/item_pen_01/Up_Pen_01", "", "Stage:0"},
+    };
+    for (const Row& row : rows) {
+        gm->UpscreenClose();
+        gm->TextShow("Stage", 0);
+        Hit(row.object);
+        EXPECT_EQ(gm->up_screen->now_up, row.closeup) << row.object;
+        EXPECT_EQ(Shown(), row.shown) << row.object;
+    }
 }
 
 // --- The keys kept for stage 2 ----------------------------------------------------------------
 
 TEST_F(Stage01Test, KnifeAndArmKeysFollowThePickUps) {
-    Hit("St01_Cabin/St01_Knife");
+    Hit("World/Location1/St01_Knife");
     EXPECT_EQ(Prefs::Get(PrefKeys::ITEM_KNIFE), "get");
     EXPECT_EQ(Prefs::Get(PrefKeys::ITEM_KNIFE2), "");
-    Hit("St01_InDrawer/Content/St01_KnifeCase");
+    Hit("Upscreen/Common/Sc01_Cabinet/Sc01_Drawer_Open/St01_KnifeCase");
     EXPECT_EQ(Prefs::Get(PrefKeys::ITEM_KNIFE), "");
     EXPECT_EQ(Prefs::Get(PrefKeys::ITEM_KNIFE2), "get");
     EXPECT_FALSE(Has("item_knife_01"));
     EXPECT_TRUE(Has("item_knife_02"));
     EXPECT_EQ(Prefs::Get(PrefKeys::ITEM_ARM), "");
-    Hit("St01_Clearing/St01_MagicHand");
+    Hit("World/Location0/St01_MagicHand");
     EXPECT_EQ(Prefs::Get(PrefKeys::ITEM_ARM), "get");
     EXPECT_EQ(Shown(), "Item:14");
 }
@@ -189,7 +218,7 @@ TEST_F(Stage01Test, KnifeAndArmKeysFollowThePickUps) {
 // --- The dial pad's delayed check -------------------------------------------------------------
 
 TEST_F(Stage01Test, BurstOfDialTapsIsJudgedOnceAfterTheLast) {
-    auto* pad = Part<game::St01_Input>("St01_Upscreens/St01_Input");
+    auto* pad = Part<game::St01_Input>("Upscreen/St01_Input");
     gm->UpscreenShow("St01_Input", "upscreen");
     for (int key : {0, 0, 0, 1, 2, 2, 2}) {  // 3, 1, 3: one turn short
         gm->InputAction01(key);
@@ -209,7 +238,7 @@ TEST_F(Stage01Test, BurstOfDialTapsIsJudgedOnceAfterTheLast) {
     Seconds(1.5);
     EXPECT_EQ(Shown(), "Common_01:2");
     EXPECT_EQ(gm->up_screen->now_up, "Sc01_Cabinet");
-    EXPECT_FALSE(Obj("St01_InCabinet/St01_Input")->ActiveSelf());
+    EXPECT_FALSE(Obj("Upscreen/Common/Sc01_Cabinet/St01_Input")->ActiveSelf());
     EXPECT_TRUE(Obj("Upscreen/Common/Sc01_Cabinet/Sc01_Drawer_Close")
                     ->GetComponent<platform::BoxCollider>()
                     ->enabled);
@@ -221,49 +250,65 @@ TEST_F(Stage01Test, BurstOfDialTapsIsJudgedOnceAfterTheLast) {
 
 TEST_F(Stage01Test, LastPageOfHerSketchbookGivesTheItem) {
     gm->UpscreenShow("St01_SketchBook", "upscreen");
-    Hit("St01_Upscreens/St01_SketchBook/Page_00/St01_Sketchbook_01");
+    Hit("Upscreen/St01_SketchBook/Page_00/St01_Sketchbook_01");
     Seconds(1);
-    EXPECT_TRUE(Obj("St01_Upscreens/St01_SketchBook/Page_01")->ActiveSelf());
+    EXPECT_TRUE(Obj("Upscreen/St01_SketchBook/Page_01")->ActiveSelf());
     EXPECT_FALSE(Has("item_sketchbook_01"));
-    Hit("St01_Upscreens/St01_SketchBook/Page_01/St01_Sketchbook_02");
+    Hit("Upscreen/St01_SketchBook/Page_01/St01_Sketchbook_02");
     Seconds(1);
     EXPECT_TRUE(Has("item_sketchbook_01"));
     EXPECT_EQ(Shown(), "Item:12");  // not the shared book's last-page line
     EXPECT_EQ(gm->up_screen->now_up, "item_sketchbook_01");
-    EXPECT_FALSE(Obj("St01_InShelf/Content/St01_SketchBook")->ActiveSelf());
+    EXPECT_FALSE(Obj("Upscreen/Common/Sc01_BookShelf/Sc01_ShelfDoor_OpenLeft/St01_SketchBook")
+                     ->ActiveSelf());
 }
 
-// --- Stage layers -----------------------------------------------------------------------------
+// --- The stage's objects in the shared world ---------------------------------------------------
 
-TEST_F(Stage01Test, LayersFollowTheirLocationAndCloseUp) {
+TEST_F(Stage01Test, StageObjectsMoveShowAndTakeTapsWithTheWorldTheyBelongTo) {
+    // An object of a location goes where its location goes.
     GameObject* cabin = Obj("World/Location1");
-    GameObject* pen = Obj("St01_Cabin/St01_Pen");
+    GameObject* pen = Obj("World/Location1/St01_Pen");
     auto offset = [&] { return pen->WorldPosition().x - cabin->WorldPosition().x; };
     const float before = offset();
     gm->LocationMove("0");
-    Frames(2);
+    EXPECT_NEAR(offset(), before, 1e-4);
+    EXPECT_GT(std::abs(pen->WorldPosition().x), 5) << "the cabin's pen is out of view";
     gm->LocationMove("1");
-    Frames(2);
     EXPECT_NEAR(offset(), before, 1e-4);
     EXPECT_NEAR(cabin->WorldPosition().x, 0, 1e-4);
 
     // The drawer's contents are shown exactly while the open drawer is.
-    GameObject* content = Obj("St01_InDrawer/Content");
-    EXPECT_FALSE(content->ActiveSelf());
+    GameObject* sharpener = Obj("Upscreen/Common/Sc01_Cabinet/Sc01_Drawer_Open/St01_Sharpener");
+    EXPECT_FALSE(sharpener->ActiveInHierarchy());
     gm->Sc01_Drawer_Open(true, false);
-    Frames(1);
-    EXPECT_TRUE(content->ActiveSelf());
+    EXPECT_TRUE(sharpener->ActiveInHierarchy());
     gm->Sc01_Drawer_Open(false, false);
-    Frames(1);
-    EXPECT_FALSE(content->ActiveSelf());
+    EXPECT_FALSE(sharpener->ActiveInHierarchy());
 
-    // The stage's close-ups are collected with the shared ones and open in front.
+    // The stage's close-ups are collected with the shared ones, and a stage object in a shared
+    // close-up takes the tap in front of the close-up's own pictures in the frame it opens.
     ASSERT_NE(gm->up_screen->FindUpscreen("item_gear_01"), nullptr);
     ASSERT_NE(gm->up_screen->FindUpscreen("TextUp"), nullptr);
     gm->UpscreenShow("Sc01_Cabinet", "upscreen");
-    Frames(1);
-    GameObject* lock = Obj("St01_InCabinet/St01_Input");
+    GameObject* lock = Obj("Upscreen/Common/Sc01_Cabinet/St01_Input");
     EXPECT_NEAR(lock->WorldPosition().y, -1.5f, 1e-4);
     GameObject* hit = engine->Raycast3D(engine->WorldToScreen(lock->WorldPosition()));
     EXPECT_EQ(hit ? hit->Path() : "", lock->Path());
+}
+
+TEST_F(Stage01Test, EveryCloseUpIsParkedOutOfViewApartFromTheOthers) {
+    // The scene gives its close-ups no position: the controller's row keeps each out of the
+    // main camera's 10.8 x 19.2 view and clear of its neighbours, in front of the locations.
+    game::UpscreenManager* up = gm->up_screen;
+    ASSERT_GT(up->objects.size(), 30u);
+    for (size_t i = 0; i < up->objects.size(); ++i) {
+        SCOPED_TRACE(up->objects[i]->Name());
+        platform::Vec3 p = up->positions[i];
+        EXPECT_GT(std::abs(p.y), 9.6f + 6);
+        EXPECT_FLOAT_EQ(p.z, -5);
+        if (i > 0) {
+            EXPECT_GE(p.x - up->positions[i - 1].x, 10.8f);
+        }
+    }
 }

@@ -3,9 +3,12 @@
 
 #include <filesystem>
 #include <fstream>
+#include <optional>
+#include <random>
 
 #include "game/framework/TextEvent.h"
 #include "game/framework/TextEventLoader.h"
+#include "game/framework/TextLine.h"
 #include "game/framework/UI_Character.h"
 #include "game/framework/UI_Text.h"
 #include "platform/headless/AssetCheck.h"
@@ -48,9 +51,12 @@ TextParameter Line(std::string text, std::vector<TextTag> tags = {}) {
     return p;
 }
 
+// An event of these lines and an End line, prepared as the loader prepares its events.
 TextEvent EventOf(std::vector<TextParameter> lines) {
     lines.push_back(TextParameter{});  // End
-    return TextEvent{"Test", std::move(lines)};
+    TextEvent event{"Test", std::move(lines)};
+    game::PrepareEvent(event);
+    return event;
 }
 
 // Writes files under a fresh temporary folder and removes it afterwards.
@@ -76,96 +82,210 @@ private:
 
 }  // namespace
 
-// --- Tags, sub-lines and wait codes -----------------------------------------------------------
+// --- The runs of a line: inline markup and tags, parsed once ----------------------------------
 
-TEST(TextRebuild, AppliesColourWaitAndGimmickTags) {
+namespace {
+
+const Color WHITE{1, 1, 1, 1}, RED{1, 0, 0, 1}, GREEN{0, 1, 0, 1}, BLUE{0, 0, 1, 1};
+
+// A run as the cases write it: tinted white at the writer's own pace unless said otherwise.
+TextRun Plain(std::string text, Color color = WHITE) {
+    return {std::move(text), color, true, -1};
+}
+TextRun Own(std::string text, Color color) {
+    return {std::move(text), color, false, -1};
+}
+TextRun Paced(std::string text, float wait, Color color = WHITE) {
+    return {std::move(text), color, true, wait};
+}
+
+std::string Show(const std::vector<TextRun>& runs) {
+    std::string s;
+    for (const TextRun& r : runs)
+        s += "{'" + r.text + "' " + std::to_string(r.color.r) + "," + std::to_string(r.color.g) +
+             "," + std::to_string(r.color.b) + "," + std::to_string(r.color.a) +
+             (r.tinted ? " tinted" : " own") + " wait " + std::to_string(r.wait) + "} ";
+    return s;
+}
+
+}  // namespace
+
+TEST(TextLineRuns, InlineMarkupAndTagsBecomeRunsOfTheirLook) {
     struct Case {
         const char* name;
         std::string text;
         std::vector<TextTag> tags;
-        bool skip;
-        std::string built;
-        std::string gimmic;
+        std::vector<TextRun> runs;
+        std::string gimmic = "";
+        std::vector<std::string> problems = {};  // parts of the problems' messages, in order
     };
     const Case cases[] = {
+        // Colour tags: the fragment in its own colour, without the label's tint.
         {"fragment colours every occurrence",
          "the key and the key",
          {{"key", "[ff0000]"}},
-         false,
-         "the [c][ff0000]key[-][/c] and the [c][ff0000]key[-][/c]",
-         ""},
+         {Plain("the "), Own("key", RED), Plain(" and the "), Own("key", RED)}},
         {"context picks one occurrence",
          "a red box and the red key",
          {{"red/the red key", "[ff0000]"}},
-         false,
-         "a red box and the [c][ff0000]red[-][/c] key",
-         ""},
+         {Plain("a red box and the "), Own("red", RED), Plain(" key")}},
         {"only the first slash separates",
          "x a/b y",
          {{"a/a/b", "[00ff00]"}},
-         false,
-         "x [c][00ff00]a[-][/c]/b y",
-         ""},
-        {"wait code wraps the fragment",
-         "go slowly now",
-         {{"slowly", "[w0.2]"}},
-         false,
-         "go [w0.2]slowly[/w] now",
-         ""},
-        {"skip drops wait codes, keeps colours",
-         "go slowly, key",
-         {{"slowly", "[w0.2]"}, {"key", "[ff0000]"}},
-         true,
-         "go slowly, [c][ff0000]key[-][/c]",
-         ""},
-        {"gimmick code leaves the text alone",
-         "hello",
-         {{"", "ff_1N0N"}},
-         false,
-         "hello",
-         "ff_1N0N"},
-        {"later gimmick overrides",
-         "hello",
-         {{"", "intro_01"}, {"hello", "[ff0000]"}, {"", "intro_02"}},
-         true,
-         "[c][ff0000]hello[-][/c]",
-         "intro_02"},
+         {Plain("x "), Own("a", GREEN), Plain("/b y")}},
         {"Japanese fragment",
          "赤い鍵と青い鍵",
          {{"鍵/青い鍵", "[0000ff]"}},
-         false,
-         "赤い鍵と青い[c][0000ff]鍵[-][/c]",
-         ""},
-        {"context absent from the text changes nothing",
+         {Plain("赤い鍵と青い"), Own("鍵", BLUE)}},
+        {"colour with alpha",
+         "dim",
+         {{"dim", "[ff000080]"}},
+         {Own("dim", Color{1, 0, 0, 128 / 255.f})}},
+        {"repeated pattern: occurrences do not overlap and none is missed",
+         "aabaaab aaaa",
+         {{"aab", "[ff0000]"}, {"aa/aaaa", "[0000ff]"}},
+         {Own("aab", RED), Plain("a"), Own("aab", RED), Plain(" "), Own("aaaa", BLUE)}},
+        // Overlaps: the later tag wins on the characters both cover.
+        {"a later tag inside an earlier one",
+         "the red key",
+         {{"red key", "[ff0000]"}, {"key", "[0000ff]"}},
+         {Plain("the "), Own("red ", RED), Own("key", BLUE)}},
+        {"an earlier tag inside a later one",
+         "the red key",
+         {{"key", "[0000ff]"}, {"red key", "[ff0000]"}},
+         {Plain("the "), Own("red key", RED)}},
+        // Wait tags: the fragment's pace; colour and pace are independent.
+        {"wait code paces the fragment",
+         "go slowly now",
+         {{"slowly", "[w0.2]"}},
+         {Plain("go "), Paced("slowly", 0.2f), Plain(" now")}},
+        {"wait and colour on the same word",
+         "go slowly",
+         {{"slowly", "[w0.2]"}, {"slow", "[ff0000]"}},
+         {Plain("go "), {"slow", RED, false, 0.2f}, Paced("ly", 0.2f)}},
+        {"a wait without seconds is no pause, and said",
+         "go slowly",
+         {{"slowly", "[wslow]"}},
+         {Plain("go "), Paced("slowly", 0)},
+         "",
+         {"the wait code gives no seconds"}},
+        // Gimmick codes leave the text alone; the last one is the line's.
+        {"gimmick code", "hello", {{"", "ff_1N0N"}}, {Plain("hello")}, "ff_1N0N"},
+        {"later gimmick overrides",
+         "hello",
+         {{"", "intro_01"}, {"hello", "[ff0000]"}, {"", "intro_02"}},
+         {Own("hello", RED)},
+         "intro_02"},
+        // Inline markup of the label, and the writer's waits.
+        {"inline colours nest",
+         "a[ff0000]red[00ff00]green[-]back[-]plain",
+         {},
+         {Plain("a"), Plain("red", RED), Plain("green", GREEN), Plain("back", RED),
+          Plain("plain")}},
+        {"inline own colour",
+         "[c][0000ff]own[-][/c] tinted",
+         {},
+         {Own("own", BLUE), Plain(" tinted")}},
+        {"inline wait up to its end",
+         "[w0.5]slow[/w] fast",
+         {},
+         {Paced("slow", 0.5f), Plain(" fast")}},
+        {"inline wait that does not read", "[wfast]x[/w]y", {}, {Paced("x", 0), Plain("y")}},
+        {"a tag finds its words across inline markup",
+         "the [ff0000]red[-] key",
+         {{"red key", "[00ff00]"}},
+         {Plain("the "), Own("red key", GREEN)}},
+        // Unknown and broken markup.
+        {"unknown tags are text",
+         "a [zz] b [12345] [w",
+         {},
+         {Plain("a [zz] b [12345] [w")},
+         "",
+         {"a '[' in the text has no ']' after it"}},
+        {"closing what never opened", "[-]a[/c]b[/w]c", {}, {Plain("abc")}},
+        {"a '[' with no ']' after it",
+         "a ] then [",
+         {},
+         {Plain("a ] then [")},
+         "",
+         {"a '[' in the text has no ']' after it"}},
+        {"empty text", "", {}, {}},
+        // Faulty tags are left out, with a problem each.
+        {"faulty tags",
          "the key",
-         {{"key/a key", "[ff0000]"}},
-         false,
-         "the key",
-         ""},
+         {{"key", "[bold]"},
+          {"key", "[ff0000"},
+          {"", "[ff0000]"},
+          {"blue/the key", "[ff0000]"},
+          {"key/a key", "[ff0000]"}},
+         {Plain("the key")},
+         "",
+         {"neither a colour [rrggbb], a wait [w0.2] nor a gimmick code",
+          "a '[' in the code has no ']' after it", "the target is empty",
+          "'blue' does not occur in its context 'the key'", "'a key' does not occur in the text"}},
     };
     for (const Case& c : cases) {
-        UI_Text ui;
-        EXPECT_EQ(ui.TextRebuild(Line(c.text, c.tags), c.skip), c.built) << c.name;
-        EXPECT_EQ(ui.text_gimmic, c.gimmic) << c.name;
+        SCOPED_TRACE(c.name);
+        game::BuiltLine built = game::BuildLine(c.text, c.tags);
+        EXPECT_EQ(built.runs, c.runs) << "got " << Show(built.runs) << "\nwanted " << Show(c.runs);
+        EXPECT_EQ(built.gimmic, c.gimmic);
+        ASSERT_EQ(built.problems.size(), c.problems.size());
+        for (size_t i = 0; i < c.problems.size(); ++i)
+            EXPECT_NE(built.problems[i].message.find(c.problems[i]), std::string::npos)
+                << built.problems[i].message;
     }
 }
 
-TEST(TextLineSplit, CutsAtEveryLineBreakKeepingEmptyPieces) {
-    using V = std::vector<std::string>;
-    const std::pair<std::string, V> cases[] = {
-        {"A\nB", {"A", "B"}},     {"A", {"A"}}, {"", {""}}, {"A\n", {"A", ""}},
-        {"\n\nB", {"", "", "B"}},
-    };
-    for (auto& [text, pieces] : cases) EXPECT_EQ(UI_Text::TextLineSplit(text), pieces) << text;
+TEST(TextLineRuns, SubLinesStayInTheRunsAndPrepareFillsTheLine) {
+    TextParameter line = Line("A\nB key", {{"key", "[ff0000]"}, {"", "ff_0N0N"}});
+    game::PrepareLine(line);
+    EXPECT_EQ(line.runs, (std::vector<TextRun>{Plain("A\nB "), Own("key", RED)}));
+    EXPECT_EQ(line.gimmic, "ff_0N0N");
 }
 
-TEST(TextWaitCode, ReadsTheNumberOrZero) {
-    const std::pair<const char*, float> cases[] = {
-        {"[w0.2]", 0.2f}, {"[w1]", 1.f},    {"[w 0.05 ]", 0.05f},
-        {"[w]", 0.f},     {"[wslow]", 0.f}, {"[w1.2.3]", 0.f},
+TEST(TextLineRuns, AnyBytesGiveWellFormedRuns) {
+    // Arbitrary bytes, biased to the markup's own characters: building never fails, every run
+    // holds text, neighbours differ in look, and the runs never hold more than the text did.
+    std::mt19937 random(20240611);
+    const std::string alphabet = "[]-/cw0123456789abcdefABCDEF.\n xy\xE3\x81\x82\xFF";
+    for (int round = 0; round < 3000; ++round) {
+        auto some = [&](size_t most) {
+            std::string s;
+            for (size_t n = random() % most; n > 0; --n) s += alphabet[random() % alphabet.size()];
+            return s;
+        };
+        const std::string text = some(60);
+        std::vector<TextTag> tags;
+        for (size_t n = random() % 4; n > 0; --n) tags.push_back({some(8), some(10)});
+        game::BuiltLine built = game::BuildLine(text, tags);
+        size_t bytes = 0;
+        for (size_t i = 0; i < built.runs.size(); ++i) {
+            const TextRun& r = built.runs[i];
+            ASSERT_FALSE(r.text.empty()) << text;
+            if (i > 0) {
+                const TextRun& before = built.runs[i - 1];
+                ASSERT_FALSE(before.color == r.color && before.tinted == r.tinted &&
+                             before.wait == r.wait)
+                    << text;
+            }
+            bytes += r.text.size();
+        }
+        ASSERT_LE(bytes, text.size()) << text;
+    }
+}
+
+TEST(TextWaitCode, ReadsTheNumberOrNothing) {
+    const std::pair<const char*, std::optional<float>> cases[] = {
+        {"[w0.2]", 0.2f},          {"[w1]", 1.f},
+        {"[w 0.05 ]", 0.05f},      {"[w]", std::nullopt},
+        {"[wslow]", std::nullopt}, {"[w1.2.3]", std::nullopt},
     };
-    for (auto& [code, seconds] : cases)
-        EXPECT_FLOAT_EQ(UI_Text::WaitCodeSeconds(code), seconds) << code;
+    for (auto& [code, seconds] : cases) {
+        SCOPED_TRACE(code);
+        std::optional<float> got = game::WaitCodeSeconds(code);
+        ASSERT_EQ(got.has_value(), seconds.has_value());
+        if (got) EXPECT_FLOAT_EQ(*got, *seconds);
+    }
 }
 
 TEST(TextColor, SameColorAllowsOnlyRoundingNoise) {
@@ -192,18 +312,24 @@ node UI layer=ui { node Dialogue { UILabel  UI_Text text_labels=@. } }
         label = Obj("Dialogue")->GetComponent<UILabel>();
     }
 
-    // Starts writing line `num` and records every change of the label in frames of 1 ms until
-    // the line is complete.
+    // Starts writing line `num` and records every change of what the label shows in frames of
+    // 1 ms until the line is complete.
     std::vector<Shot> Write(const TextEvent& event, int num) {
         std::vector<Shot> shots;
         ui->StartRoutine(ui->TextScrollShow(label, &event, num));
-        shots.push_back({engine->Time().time, label->text});
+        shots.push_back({engine->Time().time, label->PlainText()});
         for (int i = 0; i < 5000 && !ui->text_completed; ++i) Step(shots);
         return shots;
     }
     void Step(std::vector<Shot>& shots) {
         engine->Frame(0.001);
-        if (label->text != shots.back().text) shots.push_back({engine->Time().time, label->text});
+        if (label->PlainText() != shots.back().text)
+            shots.push_back({engine->Time().time, label->PlainText()});
+    }
+    static std::vector<std::string> Texts(const std::vector<Shot>& shots) {
+        std::vector<std::string> texts;
+        for (auto& s : shots) texts.push_back(s.text);
+        return texts;
     }
     void Run(double seconds) {
         for (int i = 0; i < static_cast<int>(seconds * 1000); ++i) engine->Frame(0.001);
@@ -229,21 +355,29 @@ TEST_F(TextWriting, WritesAHundredthOfASecondPerCharacterAndAFifthInsideAWaitCod
     }
 }
 
-TEST_F(TextWriting, AppendsMarkupWholeAndWritesJapaneseByCharacter) {
+TEST_F(TextWriting, WritesJapaneseByCharacterInTheColoursOfItsRuns) {
     TextEvent event = EventOf({Line("赤い鍵", {{"鍵", "[ff0000]"}})});
-    std::vector<Shot> shots = Write(event, 0);
-    std::vector<std::string> texts;
-    for (auto& s : shots) texts.push_back(s.text);
-    EXPECT_EQ(texts, (std::vector<std::string>{"赤", "赤い", "赤い[c][ff0000]鍵",
-                                               "赤い[c][ff0000]鍵[-][/c]"}));
+    EXPECT_EQ(Texts(Write(event, 0)), (std::vector<std::string>{"赤", "赤い", "赤い鍵"}));
+    EXPECT_EQ(label->VisibleRuns(), (std::vector<TextRun>{Plain("赤い"), Own("鍵", RED)}));
+}
+
+TEST_F(TextWriting, HandsTheLineToTheLabelOnceAndRaisesOnlyTheVisibleCount) {
+    TextEvent event = EventOf({Line("first\nsecond [ff0000]part[-]", {{"second", "[w0.05]"}})});
+    ui->StartRoutine(ui->TextScrollShow(label, &event, 0));
+    const uint64_t revision = label->Revision();
+    EXPECT_EQ(label->VisibleCount(), 1u);
+    EXPECT_EQ(label->CharCount(), 17u);
+    Run(0.035);
+    EXPECT_EQ(label->VisibleRuns(), (std::vector<TextRun>{Plain("firs")}));
+    for (int i = 0; i < 2000 && !ui->text_completed; ++i) engine->Frame(0.001);
+    EXPECT_TRUE(ui->text_completed);
+    EXPECT_EQ(label->Revision(), revision) << "the label was given the text more than once";
+    EXPECT_EQ(label->PlainText(), "first\nsecond part");
 }
 
 TEST_F(TextWriting, SubLinesAreWrittenOneAfterAnother) {
     TextEvent event = EventOf({Line("AB\nCD")});
-    std::vector<Shot> shots = Write(event, 0);
-    std::vector<std::string> texts;
-    for (auto& s : shots) texts.push_back(s.text);
-    EXPECT_EQ(texts, (std::vector<std::string>{"A", "AB", "AB\nC", "AB\nCD"}));
+    EXPECT_EQ(Texts(Write(event, 0)), (std::vector<std::string>{"A", "AB", "AB\nC", "AB\nCD"}));
     EXPECT_TRUE(ui->text_completed);
 }
 
@@ -252,15 +386,15 @@ TEST_F(TextWriting, SkipShowsTheWholeLineAndNothingIsAddedAfterIt) {
         EventOf({Line("first\nsecond slowly", {{"slowly", "[w0.2]"}, {"", "ff_0N0N"}})});
     ui->StartRoutine(ui->TextScrollShow(label, &event, 0));
     Run(0.025);
-    EXPECT_EQ(label->text, "fir");
+    EXPECT_EQ(label->PlainText(), "fir");
     EXPECT_FALSE(ui->text_completed);
 
     ui->TextSkipShow(label, &event, 0);
-    EXPECT_EQ(label->text, "first\nsecond slowly");
+    EXPECT_EQ(label->PlainText(), "first\nsecond slowly");
     EXPECT_TRUE(ui->text_completed);
     EXPECT_EQ(ui->text_gimmic, "ff_0N0N");
     Run(1);
-    EXPECT_EQ(label->text, "first\nsecond slowly");
+    EXPECT_EQ(label->PlainText(), "first\nsecond slowly");
     EXPECT_TRUE(ui->text_completed);
 }
 
@@ -272,10 +406,19 @@ TEST_F(TextWriting, ANewerLineTakesOverTheLabel) {
     Run(0.02);
     // The overtaken writer must neither finish the new line's flag nor write its own rest.
     EXPECT_FALSE(ui->text_completed);
-    EXPECT_EQ(label->text, "bbb");
+    EXPECT_EQ(label->PlainText(), "bbb");
     Run(0.5);
-    EXPECT_EQ(label->text, "bbbbbbbbbb");
+    EXPECT_EQ(label->PlainText(), "bbbbbbbbbb");
     EXPECT_TRUE(ui->text_completed);
+}
+
+TEST_F(TextWriting, ALabelGivenAnotherTextIsLeftAlone) {
+    TextEvent event = EventOf({Line("a line being written")});
+    ui->StartRoutine(ui->TextScrollShow(label, &event, 0));
+    Run(0.03);
+    label->SetText("A gear.");  // an item's description over a line still being written
+    Run(0.5);
+    EXPECT_EQ(label->PlainText(), "A gear.");
 }
 
 TEST_F(TextWriting, GimmickCodeBelongsToTheLineNowShown) {
@@ -292,7 +435,7 @@ TEST_F(TextWriting, ALineOutsideTheEventWritesNothing) {
     ui->StartRoutine(ui->TextScrollShow(label, &event, 7));
     ui->TextSkipShow(label, nullptr, 0);
     Run(0.1);
-    EXPECT_EQ(label->text, "kept");
+    EXPECT_EQ(label->PlainText(), "kept");
 }
 
 // --- Speaker pictures -------------------------------------------------------------------------
@@ -397,6 +540,10 @@ TEST(TextEventFile, ReadsEveryPartOfARecord) {
     EXPECT_EQ(girl.tags[0].tag_code, "[ff0000]");
     EXPECT_EQ(girl.tags[1].target, "");
     EXPECT_EQ(girl.tags[1].tag_code, "ff_1N0N");
+    // Loading made the line ready to show.
+    EXPECT_EQ(girl.runs, (std::vector<TextRun>{Plain("Look, the "), Own("red", RED),
+                                               Plain(" key.\nIt was under the red box.")}));
+    EXPECT_EQ(girl.gimmic, "ff_1N0N");
 
     const TextParameter& man = event->parameters[1];
     EXPECT_EQ(man.situation, SelectSituation::Multi_Right);
@@ -450,28 +597,27 @@ TEST(TextEventFile, ErrorsNameTheFileEventAndLine) {
         {"Man: hi\n  two words\nEnd\n", 2, "a gimmick code of one word"},
         {"Man: hi\n  hi ->\nEnd\n", 2, "the tag has no code after '->'"},
         {"Man: hi\n  \"hi -> [ff0000]\nEnd\n", 2, "the quoted target has no closing"},
-        {"@1\nMan: hi\nEnd\n", 1, "'@1' stands before line 0 of the event"},
+        {"@0\nMan: hi\nMan: there\nEnd\n@2\nMan: bye\nEnd\n", 5,
+         "the passage before '@2' runs past it, to line 2"},
         {"@0\nMan: hi\nEnd\n@2\nMan: there\n@4\nMan: bye\nEnd\n", 6,
          "the passage before '@4' has no End line"},
         {"Man: hi\nEnd\n@x\n", 3, "expected '@' and a line index"},
-        // Each tag decorates what the ones before it made: "a" grows sevenfold with each.
-        {"Man: a\n  a -> [aaaaaa]\n  a -> [aaaaaa]\n  a -> [aaaaaa]\n  a -> [aaaaaa]\n"
-         "  a -> [aaaaaa]\n  a -> [aaaaaa]\n  a -> [aaaaaa]\n  a -> [aaaaaa]\nEnd\n",
-         1, "its tags add more than 65536 bytes to the line"},
-        {nullptr, 1, "the line has 65 tags; at most 64 are allowed"},
+        {"Man: hi\nEnd\n@-2\n", 3, "expected '@' and a line index"},
+        {"@10001\nMan: hi\nEnd\n", 1, "the event would have more than 10000 lines"},
+        {"Man: fine\nEnd\nMan: caf\xC3\nEnd\n", 3, "the line is not UTF-8 text"},
+        {"Man: \xED\xA0\x80 a surrogate\nEnd\n", 1, "the line is not UTF-8 text"},
+        {"B\x1B[31mob: hi\nEnd\n", 1, "unknown speaker 'B?[31mob'"},
+        {"Man: hi\n  x -> [ff0000]\nEnd\n", 2,
+         "tag 'x -> [ff0000]': 'x' does not occur in the text"},
     };
-    // The case without a text: one line of 65 tags.
-    std::string many_tags = "Man: the red key\n";
-    for (int i = 0; i < 65; ++i) many_tags += "  red -> [ff0000]\n";
-    many_tags += "End\n";
     for (const Case& c : cases) {
-        const std::string text = c.text ? c.text : many_tags;
         TextEvent event;
         std::vector<TextEventError> errors;
-        EXPECT_FALSE(TextEventLoader::Parse(text, "text/G/Ev.txt", "Ev", event, errors)) << text;
-        ASSERT_FALSE(errors.empty()) << text;
-        EXPECT_EQ(errors[0].line, c.line) << text;
-        EXPECT_NE(errors[0].message.find(c.message), std::string::npos) << text << "\n"
+        EXPECT_FALSE(TextEventLoader::Parse(c.text, "text/G/Ev.txt", "Ev", event, errors))
+            << c.text;
+        ASSERT_FALSE(errors.empty()) << c.text;
+        EXPECT_EQ(errors[0].line, c.line) << c.text;
+        EXPECT_NE(errors[0].message.find(c.message), std::string::npos) << c.text << "\n"
                                                                         << errors[0].Format();
         EXPECT_EQ(errors[0].file, "text/G/Ev.txt");
         EXPECT_EQ(errors[0].event, "Ev");
@@ -492,6 +638,105 @@ TEST(TextEventFile, FormatsOneReadableMessageAndAcceptsWindowsLineEnds) {
                                        event, errors));
     EXPECT_EQ(event.parameters[0].text, "a\\b\n c\nd");
     EXPECT_EQ(event.parameters.size(), 3u);  // an empty passage between two End lines is harmless
+}
+
+TEST(TextEventFile, AnchorsPadAPassageToItsLineWithEndLines) {
+    TextEvent event;
+    std::vector<TextEventError> errors;
+    ASSERT_TRUE(TextEventLoader::Parse(
+        "@2 after two spare lines\nMan: two\nEnd\n@4\nMan: four\nEnd\n@7\nGirl: seven\nEnd\n", "f",
+        "Ev", event, errors))
+        << errors[0].Format();
+    std::vector<std::string> lines;
+    for (const TextParameter& p : event.parameters)
+        lines.push_back(p.character == SelectCharacter::End ? "End" : p.text);
+    EXPECT_EQ(lines, (std::vector<std::string>{"End", "End", "two", "End", "four", "End", "End",
+                                               "seven", "End"}));
+    EXPECT_EQ(event.parameters[7].runs, (std::vector<TextRun>{Plain("seven")}));
+}
+
+TEST(TextEventFile, HostileFilesAreRefusedWithinTheirBounds) {
+    auto parse = [](const std::string& text) {
+        TextEvent event;
+        std::vector<TextEventError> errors;
+        TextEventLoader::Parse(text, "f", "Ev", event, errors);
+        return errors;
+    };
+    const std::string long_text(TextEventLoader::MAX_TEXT_BYTES + 1, 'a');
+    std::string many_tags = "Man: a\n";
+    for (size_t i = 0; i <= TextEventLoader::MAX_TAGS; ++i)
+        many_tags += "  code" + std::to_string(i) + "\n";
+    const std::pair<std::string, std::string> refused[] = {
+        {std::string(TextEventLoader::MAX_FILE_BYTES + 1, '#'), "the file is larger than"},
+        {"Man: " + long_text + "\nEnd\n", "the line's text is longer than 4096 bytes"},
+        {"Man: a\n  | " + long_text + "\nEnd\n", "the line's text is longer than 4096 bytes"},
+        {many_tags + "End\n", "the line has more than 64 tags"},
+    };
+    for (auto& [text, message] : refused) {
+        std::vector<TextEventError> errors = parse(text);
+        ASSERT_FALSE(errors.empty()) << message;
+        EXPECT_NE(errors[0].message.find(message), std::string::npos) << errors[0].Format();
+    }
+
+    // A file of garbage: a bounded number of problems, the last one saying so.
+    std::string garbage;
+    for (int i = 0; i < 1000; ++i) garbage += "Nobody: " + std::string(200, 'x') + "\n";
+    std::vector<TextEventError> errors = parse(garbage);
+    ASSERT_EQ(errors.size(), TextEventLoader::MAX_ERRORS + 1);
+    EXPECT_EQ(errors.back().message, "too many problems; the rest of the file is not read");
+    EXPECT_LT(errors[0].message.size(), 200u) << "the quoted line is cut short";
+}
+
+TEST(TextEventFile, AnyBytesParseOrFailWithProblemsOnTheirLines) {
+    // Random files of the format's own lines, some with stray bytes written over them: the
+    // parser answers every one, names only lines the file has, and a file it accepts ends with
+    // an End line and has its lines ready to show.
+    std::mt19937 random(7);
+    const char* const pool[] = {"Man TextOnly: the red key",
+                                "Girl Multi_Left face=f: [ff0000]red[-] [w0.1]slow[/w] [c]x[/c]",
+                                "System pos=keep color=#ff000080: 引き出し\\nの中",
+                                "  red -> [ff0000]",
+                                "  key/the red key -> [00ff00]",
+                                "  \"red \" -> \"[w0.3]\"",
+                                "  ff_1N0N",
+                                "  | more",
+                                "End",
+                                "End",
+                                "@4",
+                                "@12 a passage",
+                                "# a comment",
+                                ""};
+    int accepted = 0, refused = 0;
+    for (int round = 0; round < 3000; ++round) {
+        std::string text;
+        for (size_t n = random() % 12; n > 0; --n) {
+            std::string line = pool[random() % std::size(pool)];
+            if (!line.empty() && random() % 8 == 0)
+                line[random() % line.size()] = static_cast<char>(random() % 256);
+            text += line + (random() % 8 == 0 ? "\r\n" : "\n");
+        }
+        if (random() % 2 == 0) text += "End\n";
+        TextEvent event;
+        std::vector<TextEventError> errors;
+        const bool ok = TextEventLoader::Parse(text, "f", "Ev", event, errors);
+        const int lines = static_cast<int>(std::count(text.begin(), text.end(), '\n')) + 1;
+        ASSERT_EQ(ok, errors.empty()) << text;
+        ASSERT_LE(errors.size(), TextEventLoader::MAX_ERRORS + 1);
+        for (const TextEventError& e : errors) ASSERT_LE(e.line, lines) << e.Format();
+        ++(ok ? accepted : refused);
+        if (!ok) continue;
+        ASSERT_FALSE(event.parameters.empty());
+        EXPECT_EQ(event.parameters.back().character, SelectCharacter::End) << text;
+        for (const TextParameter& p : event.parameters) {
+            size_t plain = 0;
+            for (const TextRun& r : p.runs) plain += r.text.size();
+            EXPECT_LE(plain, p.text.size()) << text;
+            EXPECT_EQ(p.runs.empty(), plain == 0) << text;
+        }
+    }
+    // Both kinds of file came up often enough for the checks above to mean something.
+    EXPECT_GT(accepted, 300);
+    EXPECT_GT(refused, 300);
 }
 
 TEST(TextEventFile, FindParsesEachFileOncePerRunAndRefusesBadNames) {

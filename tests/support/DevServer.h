@@ -260,6 +260,22 @@ public:
         return out;
     }
 
+    // The questionnaire answers the server took since the last Reset(), decoded, oldest first
+    // (each {"time", "request", "answer"}). A failed look-up fails the test.
+    nlohmann::json Answers() const {
+        auto res = Control().Get("/_dev/answers");
+        nlohmann::json all = res && res->status == 200
+                                 ? nlohmann::json::parse(res->body, nullptr, false)
+                                 : nlohmann::json();
+        if (!all.is_array()) {
+            ADD_FAILURE() << "GET /_dev/answers: "
+                          << (res ? std::to_string(res->status) + " " + res->body
+                                  : httplib::to_string(res.error()));
+            return nlohmann::json::array();
+        }
+        return all;
+    }
+
 private:
     bool Fail(std::string error) {
         error_ = std::move(error);

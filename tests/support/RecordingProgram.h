@@ -44,6 +44,12 @@ public:
         return args;
     }
 
+    // Forgets the last run, so that Arguments() waits for the next one.
+    void Reset() const {
+        std::error_code ec;
+        std::filesystem::remove(out_, ec);
+    }
+
 private:
     std::filesystem::path dir_, out_;
 };

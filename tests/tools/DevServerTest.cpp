@@ -290,6 +290,25 @@ TEST_F(DevServerTest, APercentEncodedPlusArrivesAsAPlus) {
     EXPECT_EQ(requests[1]["form"]["com"], "1+2");
 }
 
+TEST_F(DevServerTest, TheAnswerRecorderKeepsEachAnswerDecodedUntilReset) {
+    auto http = Http();
+    const std::string typed = "1,0&x=1 & 100% 日本語+";
+    auto ok = http.Post("/enquete/answer.php", httplib::Params{{"answer", typed}});
+    ASSERT_TRUE(ok);
+    EXPECT_EQ(ok->status, 200);
+    ASSERT_TRUE(server_->SetFault("answer", "error", "&value=503&times=1"));
+    auto refused = http.Post("/enquete/answer.php", httplib::Params{{"answer", "lost"}});
+    ASSERT_TRUE(refused);
+    EXPECT_EQ(refused->status, 503);
+
+    json answers = server_->Answers();
+    ASSERT_EQ(answers.size(), 1u) << "an answer the server refused is not kept";
+    EXPECT_EQ(answers[0]["answer"], typed);
+    EXPECT_EQ(Requests("answer").size(), 2u);
+    ASSERT_TRUE(server_->Reset());
+    EXPECT_TRUE(server_->Answers().empty());
+}
+
 TEST_F(DevServerTest, ErrorFaultAnswersTheGivenStatus) {
     ASSERT_TRUE(server_->SetFault("settings", "error", "&value=503"));
     auto res = Https()->Get("/quillon/init_and.php?version=100");

@@ -85,7 +85,10 @@ bool IsLoopbackAddress(const std::string& address) {
 }
 
 DevServer::DevServer(ServerOptions options)
-    : options_(std::move(options)), content_(options_.content_dir), log_(options_.record_file) {}
+    : options_(std::move(options)),
+      content_(options_.content_dir),
+      log_(options_.record_file),
+      answers_(options_.answers_file) {}
 
 DevServer::~DevServer() {
     Stop();
@@ -94,6 +97,10 @@ DevServer::~DevServer() {
 bool DevServer::Bind(std::string& error) {
     if (!options_.record_file.empty() && !log_.IsFileOpen()) {
         error = "cannot open the record file " + options_.record_file;
+        return false;
+    }
+    if (!options_.answers_file.empty() && !answers_.IsFileOpen()) {
+        error = "cannot open the answers file " + options_.answers_file;
         return false;
     }
     auto bind = [&](httplib::Server& server, int port, const char* what) -> int {
@@ -230,6 +237,13 @@ void DevServer::Serve(const Endpoint* endpoint, const char* scheme, const httpli
     if (!IsForm(req) && !req.body.empty()) record["body"] = req.body.substr(0, kMaxBodyKept);
     if (fault && fault->mode == FaultMode::Slow) record["delay_ms"] = fault->SlowMillis();
     std::uint64_t seq = log_.Add(record);
+    // The recorder of the questionnaire's answers: what arrived, decoded, when it was taken.
+    if (endpoint && std::string(endpoint->name) == "answer" && answer.status == 200 &&
+        (!fault || fault->mode == FaultMode::Slow))
+        answers_.Add({{"time", record["time"]},
+                      {"endpoint", "answer"},
+                      {"request", seq},
+                      {"answer", request.Param("answer")}});
 
     if (!options_.quiet) {
         std::lock_guard lock(out_mutex_);
@@ -287,6 +301,18 @@ void DevServer::InstallControl(httplib::Server& server) {
         SetJson(res, log_.Snapshot(req.get_param_value("endpoint"), since));
     });
 
+    server.Get("/_dev/answers", [this](const httplib::Request& req, httplib::Response& res) {
+        std::uint64_t since = 0;
+        if (req.has_param("since")) {
+            try {
+                since = std::stoull(req.get_param_value("since"));
+            } catch (const std::exception&) {
+                return BadRequest(res, "since takes a record number");
+            }
+        }
+        SetJson(res, answers_.Snapshot("", since));
+    });
+
     server.Get("/_dev/faults", [this](const httplib::Request&, httplib::Response& res) {
         SetJson(res, faults_.ToJson());
     });
@@ -332,6 +358,7 @@ void DevServer::InstallControl(httplib::Server& server) {
 
     server.Post("/_dev/reset", [this](const httplib::Request&, httplib::Response& res) {
         log_.Clear();
+        answers_.Clear();
         faults_.ClearAll();
         content_.Reset();
         SetJson(res, {{"ok", true}});

@@ -6,6 +6,7 @@
 //   GET  /_dev/ping                      {"ok":true,"http":PORT,"https":PORT,"pid":PID}
 //   GET  /_dev/endpoints                 the endpoint table
 //   GET  /_dev/requests[?endpoint=E][&since=SEQ]   the recorded requests, oldest first
+//   GET  /_dev/answers[?since=SEQ]       the questionnaire answers taken, decoded, oldest first
 //   POST /_dev/fault?endpoint=E&mode=slow|error|empty|malformed|none[&value=V][&times=N]
 //   GET  /_dev/faults                    the faults in force
 //   POST /_dev/init                      body: a JSON object, the new init record
@@ -36,8 +37,9 @@ struct ServerOptions {
     int https_port = 8932;  // 0: any free port, kDisabled: no https listener
     std::string cert_file, key_file;
     std::filesystem::path content_dir;
-    std::string record_file;  // empty: records in memory only
-    bool quiet = false;       // no line per request on stdout
+    std::string record_file;   // empty: records in memory only
+    std::string answers_file;  // empty: questionnaire answers in memory only
+    bool quiet = false;        // no line per request on stdout
 
     static constexpr int kDisabled = -1;
 };
@@ -74,6 +76,7 @@ private:
     ContentStore content_;
     FaultTable faults_;
     RequestLog log_;
+    RequestLog answers_;  // the answer endpoint's texts as the game's players wrote them
     std::mutex out_mutex_;
 
     httplib::Server http_;

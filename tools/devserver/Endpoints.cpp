@@ -163,6 +163,9 @@ const std::vector<Endpoint>& Endpoints() {
          "questionnaire definition (content questionnaire.txt)", kText, Questionnaire,
          "タイトル/A broken questionnaire\nアンケート/オン\nチェックボックス/A question without "
          "answers\nラスト/The end\n"},
+        {"answer", ".*/answer\\.php", "POST",
+         "questionnaire answers: form answer -> OK (the decoded text is kept: GET /_dev/answers)",
+         kText, Acknowledge, kPhpError},
         {"privacy", ".*/privacy\\.html", "GET",
          "the app's privacy policy page, opened from the title (content privacy.html)", kHtml,
          PrivacyPolicy, "<html><head><title>"},

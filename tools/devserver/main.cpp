@@ -7,6 +7,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <CLI/CLI.hpp>
 #include <cerrno>
 #include <charconv>
 #include <cstdlib>
@@ -16,6 +17,7 @@
 #include <iostream>
 #include <optional>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "DevServer.h"
@@ -23,30 +25,6 @@
 namespace fs = std::filesystem;
 
 namespace {
-
-constexpr const char* kUsage = R"(usage: escape-devserver [options]
-
-Serves the maker's endpoints on loopback over http and https (see tools/devserver/README.md).
-
-  --host ADDR         address to listen on (default 127.0.0.1; loopback only unless
-                      --allow-remote)
-  --allow-remote      allow a --host that is not a loopback address (control endpoints
-                      still answer loopback clients only)
-  --http-port N       http port (default 8931; 0 or "auto": any free port)
-  --https-port N      https port (default 8932; "auto": any free port; 0: no https)
-  --cert FILE         server certificate, PEM (default: DEVCERT/server.crt)
-  --key FILE          its private key, PEM (default: DEVCERT/server.key)
-                      DEVCERT is build/devcert beside the binary's bin/ folder, as made by
-                      scripts/make-dev-cert.sh
-  --data DIR          content folder (default: tools/devserver/content of the source tree)
-  --record FILE       append every request to FILE as one JSON line
-  --port-file FILE    once listening, write {"http":N,"https":N,"pid":N} to FILE (removed
-                      again at a clean exit)
-  --quiet             no line per request on standard output
-  --help              this text
-
-Stops cleanly on SIGINT and SIGTERM.
-)";
 
 struct Args {
     devserver::ServerOptions server;
@@ -123,66 +101,73 @@ bool IsLoopbackHost(const std::string& host, std::string& error) {
     return all_loopback;
 }
 
-// 0: go on; else the exit code.
+// 0: go on; -1: done (help shown); else the exit code.
 int ParseArgs(int argc, char** argv, Args& args) {
-    std::vector<std::string> a(argv + 1, argv + argc);
-    bool cert_given = false, key_given = false;
-    for (size_t i = 0; i < a.size(); ++i) {
-        std::string flag = a[i], inline_value;
-        bool has_inline = false;
-        if (auto eq = flag.find('='); flag.rfind("--", 0) == 0 && eq != std::string::npos) {
-            inline_value = flag.substr(eq + 1);
-            flag = flag.substr(0, eq);
-            has_inline = true;
-        }
-        auto value = [&]() -> std::optional<std::string> {
-            if (has_inline) return inline_value;
-            if (i + 1 >= a.size()) {
-                std::cerr << "escape-devserver: " << flag << " needs a value\n";
-                return std::nullopt;
-            }
-            return a[++i];
-        };
-        if (flag == "--help" || flag == "-h") {
-            std::cout << kUsage;
-            return -1;
-        } else if (flag == "--allow-remote") {
-            args.allow_remote = true;
-        } else if (flag == "--quiet") {
-            args.server.quiet = true;
-        } else if (flag == "--host" || flag == "--cert" || flag == "--key" || flag == "--data" ||
-                   flag == "--record" || flag == "--port-file" || flag == "--http-port" ||
-                   flag == "--https-port") {
-            auto v = value();
-            if (!v) return 2;
-            if (flag == "--host") {
-                args.server.host = *v;
-            } else if (flag == "--cert") {
-                args.server.cert_file = *v;
-                cert_given = true;
-            } else if (flag == "--key") {
-                args.server.key_file = *v;
-                key_given = true;
-            } else if (flag == "--data") {
-                args.data_dir = *v;
-            } else if (flag == "--record") {
-                args.server.record_file = *v;
-            } else if (flag == "--port-file") {
-                args.port_file = *v;
-            } else {
-                auto port = ParsePort(*v, flag == "--https-port");
-                if (!port) {
-                    std::cerr << "escape-devserver: " << flag
-                              << " takes a port number or auto, got '" << *v << "'\n";
-                    return 2;
-                }
-                (flag == "--http-port" ? args.server.http_port : args.server.https_port) = *port;
-            }
-        } else {
-            std::cerr << "escape-devserver: unknown option '" << a[i] << "'\n" << kUsage;
+    CLI::App cli(
+        "Serves the maker's endpoints on loopback over http and https (see "
+        "tools/devserver/README.md).",
+        "escape-devserver");
+    cli.footer(
+        "DEVCERT is build/devcert beside the binary's bin/ folder, as made by "
+        "scripts/make-dev-cert.sh.\nStops cleanly on SIGINT and SIGTERM.");
+    cli.option_defaults()->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);  // last wins
+    std::string http_port, https_port;
+    cli.add_option("--host", args.server.host,
+                   "address to listen on (default 127.0.0.1; loopback only unless "
+                   "--allow-remote)")
+        ->type_name("ADDR");
+    cli.add_flag("--allow-remote", args.allow_remote,
+                 "allow a --host that is not a loopback address (control endpoints still "
+                 "answer loopback clients only)");
+    cli.add_option("--http-port", http_port, "http port (default 8931; 0 or auto: any free port)")
+        ->type_name("N");
+    cli.add_option("--https-port", https_port,
+                   "https port (default 8932; auto: any free port; 0: no https)")
+        ->type_name("N");
+    CLI::Option* cert = cli.add_option("--cert", args.server.cert_file,
+                                       "server certificate, PEM (default: DEVCERT/server.crt)")
+                            ->type_name("FILE");
+    CLI::Option* key = cli.add_option("--key", args.server.key_file,
+                                      "its private key, PEM (default: "
+                                      "DEVCERT/server.key)")
+                           ->type_name("FILE");
+    cli.add_option("--data", args.data_dir,
+                   "content folder (default: tools/devserver/content of the source tree)")
+        ->type_name("DIR");
+    cli.add_option("--record", args.server.record_file,
+                   "append every request to FILE as one JSON line")
+        ->type_name("FILE");
+    cli.add_option("--answers", args.server.answers_file,
+                   "append every questionnaire answer taken to FILE as one JSON line")
+        ->type_name("FILE");
+    cli.add_option("--port-file", args.port_file,
+                   "once listening, write {\"http\":N,\"https\":N,\"pid\":N} to FILE "
+                   "(removed again at a clean exit)")
+        ->type_name("FILE");
+    cli.add_flag("--quiet", args.server.quiet, "no line per request on standard output");
+    try {
+        cli.parse(argc, argv);
+    } catch (const CLI::CallForHelp& e) {
+        cli.exit(e);
+        return -1;
+    } catch (const CLI::ParseError& e) {
+        std::cerr << "escape-devserver: " << e.what() << "\n"
+                  << "(escape-devserver --help lists the options)\n";
+        return 2;
+    }
+    for (auto [flag, text, zero_disables, port] :
+         {std::tuple{"--http-port", &http_port, false, &args.server.http_port},
+          std::tuple{"--https-port", &https_port, true, &args.server.https_port}}) {
+        if (!cli.count(flag)) continue;
+        auto parsed = ParsePort(*text, zero_disables);
+        if (!parsed) {
+            std::cerr << "escape-devserver: " << flag << " takes a port number or auto, got '"
+                      << *text << "'\n";
             return 2;
         }
+        *port = *parsed;
     }
+    const bool cert_given = cert->count() > 0, key_given = key->count() > 0;
     args.https_explicit_cert = cert_given || key_given;
     if (cert_given != key_given) {
         std::cerr << "escape-devserver: --cert and --key go together\n";

@@ -1,6 +1,8 @@
 // escape-tool crypt: the install-cookie cipher from the command line, with the
 // configured crypt.key and crypt.iv (settings file, environment or --set).
+#include <CLI/CLI.hpp>
 #include <iostream>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -12,15 +14,13 @@ namespace tool {
 
 namespace {
 
-int CryptMain(const std::vector<std::string>& args) {
-    if (args.size() != 2 || (args[0] != "encrypt" && args[0] != "decrypt")) {
-        std::cerr << "usage: escape-tool crypt encrypt TEXT | escape-tool crypt decrypt BASE64\n";
-        return 2;
-    }
-    const bool encrypt = args[0] == "encrypt";
-    auto result = encrypt ? storage::Crypt::Encrypt(args[1]) : storage::Crypt::Decrypt(args[1]);
+extern const ToolCommand CRYPT_COMMAND;
+
+int Crypt(bool encrypt, const std::string& text) {
+    const char* verb = encrypt ? "encrypt" : "decrypt";
+    auto result = encrypt ? storage::Crypt::Encrypt(text) : storage::Crypt::Decrypt(text);
     if (!result) {
-        std::cerr << "escape-tool: crypt " << args[0] << ": "
+        std::cerr << "escape-tool: crypt " << verb << ": "
                   << storage::CryptErrorMessage(result.error()) << "\n";
         return 1;
     }
@@ -34,7 +34,24 @@ int CryptMain(const std::vector<std::string>& args) {
     return 0;
 }
 
-const ToolCommand CRYPT_COMMAND("crypt", "crypt encrypt TEXT | crypt decrypt BASE64", CryptMain);
+RunFn DefineCrypt(CLI::App& cli) {
+    struct Args {
+        std::string text;
+    };
+    auto args = std::make_shared<Args>();
+    cli.require_subcommand(1);
+    CLI::App* encrypt = cli.add_subcommand("encrypt", "cipher TEXT and print it as Base64");
+    encrypt->add_option("TEXT", args->text, "the plain text")->required();
+    CLI::App* decrypt = cli.add_subcommand("decrypt", "decipher BASE64 and print the text");
+    decrypt->add_option("BASE64", args->text, "the cipher text")->required();
+    return [args, encrypt](const std::vector<std::string>& extra) {
+        if (int refused = RefuseExtra(CRYPT_COMMAND, extra)) return refused;
+        return Crypt(encrypt->parsed(), args->text);
+    };
+}
+
+const ToolCommand CRYPT_COMMAND("crypt", "the install-cookie cipher with crypt.key and crypt.iv",
+                                "crypt encrypt TEXT | crypt decrypt BASE64", DefineCrypt);
 
 }  // namespace
 

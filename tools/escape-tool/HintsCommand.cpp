@@ -1,14 +1,14 @@
 // escape-tool hints: the three hint-screen texts of a stage, loaded by the game's own loader from
 // the packed hint files in the order the stage does it, so a writer sees exactly what a player
 // would be shown.
+#include <CLI/CLI.hpp>
 #include <iostream>
-#include <optional>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "ToolCommand.h"
 #include "net/HintTextDL.h"
-#include "platform/core/StringUtil.h"
 #include "platform/scene/Engine.h"
 #include "platform/scene/GameObject.h"
 #include "platform/services/WebClient.h"
@@ -33,37 +33,17 @@ platform::Routine LoadStage(net::HintTextDL& dl, int stage, StageTexts& out) {
     out.hint2 = dl.GetData("hint");
 }
 
-int Usage() {
-    std::cerr << "usage: escape-tool hints --stage N [--splittag TAG]...\n";
-    return 2;
-}
+extern const ToolCommand HINTS_COMMAND;
 
-int HintsMain(const std::vector<std::string>& args) {
-    std::optional<int> stage;
-    std::vector<std::string> tags;
-    bool tags_given = false;
-    for (size_t i = 0; i < args.size(); ++i) {
-        if (i + 1 >= args.size()) return Usage();
-        if (args[i] == "--stage" && !stage) {
-            stage = platform::ParseInt(args[++i]);
-            if (!stage) return Usage();
-        } else if (args[i] == "--splittag") {
-            tags.push_back(args[++i]);
-            tags_given = true;
-        } else {
-            return Usage();
-        }
-    }
-    if (!stage) return Usage();
-
+int Hints(int stage, const std::vector<std::string>* tags) {
     platform::Engine engine;
     engine.AddFrameHook([](double) { platform::WebClient::App().Poll(); });
     platform::GameObject* holder = engine.CreateObject("HintText");
     auto* dl = holder->AddComponent<net::HintTextDL>();
-    dl->splittags = tags_given ? tags : net::HintTextDL::STAGE_SPLITTAGS;
+    dl->splittags = tags ? *tags : net::HintTextDL::STAGE_SPLITTAGS;
 
     StageTexts texts;
-    platform::RoutineHandle run = dl->StartRoutine(LoadStage(*dl, *stage, texts), "HintTextInit");
+    platform::RoutineHandle run = dl->StartRoutine(LoadStage(*dl, stage, texts), "HintTextInit");
     // Each packed read ends on the next frame; the cap only guards against a loader that hangs.
     for (int frame = 0; run.IsRunning() && frame < 600; ++frame) engine.Frame(1.0 / 60.0);
     if (run.IsRunning()) {
@@ -77,7 +57,30 @@ int HintsMain(const std::vector<std::string>& args) {
     return 0;
 }
 
-const ToolCommand HINTS_COMMAND("hints", "hints --stage N [--splittag TAG]...", HintsMain);
+RunFn DefineHints(CLI::App& cli) {
+    struct Args {
+        int stage = 0;
+        std::vector<std::string> tags;
+    };
+    auto args = std::make_shared<Args>();
+    cli.add_option("--stage", args->stage, "the stage number (0 is the test stage)")
+        ->type_name("N")
+        ->required()
+        ->multi_option_policy(CLI::MultiOptionPolicy::Throw);
+    CLI::Option* tags =
+        cli.add_option("--splittag", args->tags,
+                       "a separator between the entries of a hint file (repeatable; default: "
+                       "the stage's own)")
+            ->type_name("TAG")
+            ->allow_extra_args(false);
+    return [args, tags](const std::vector<std::string>& extra) {
+        if (int refused = RefuseExtra(HINTS_COMMAND, extra)) return refused;
+        return Hints(args->stage, tags->count() ? &args->tags : nullptr);
+    };
+}
+
+const ToolCommand HINTS_COMMAND("hints", "the three hint-screen texts of a stage",
+                                "hints --stage N [--splittag TAG]...", DefineHints);
 
 }  // namespace
 

@@ -7,11 +7,15 @@
 //   settings reset                 removes every key
 //
 // Exit codes: 0 done, 1 the key is absent or the store failed, 2 bad arguments.
+#include <CLI/CLI.hpp>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <deque>
+#include <initializer_list>
 #include <iostream>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -26,10 +30,10 @@ using platform::SettingType;
 constexpr const char* USAGE =
     "settings list | settings get KEY | settings set KEY int|float|text VALUE | settings reset";
 
+extern const tool::ToolCommand SETTINGS_COMMAND;
+
 int UsageError(const std::string& message) {
-    std::cerr << "escape-tool settings: " << message << "\n"
-              << "usage: escape-tool [--data-dir DIR] " << USAGE << "\n";
-    return 2;
+    return tool::UsageError(SETTINGS_COMMAND, message);
 }
 
 // One line per key even for texts with line breaks or tabs: control characters and the
@@ -81,9 +85,15 @@ bool OpenStore(Settings& store) {
 }
 
 int List(Settings& store) {
-    for (const auto& e : store.List())
+    std::string error;
+    for (const auto& e : store.List(&error))
         std::cout << Escape(e.key) << '\t' << SettingTypeName(e.Type()) << '\t'
                   << Escape(Settings::FormatValue(e.value)) << '\n';
+    // What was read is printed; a listing that stopped short is still a failure.
+    if (!error.empty()) {
+        std::cerr << "escape-tool settings: the listing is incomplete: " << error << "\n";
+        return 1;
+    }
     return 0;
 }
 
@@ -140,23 +150,60 @@ int Reset(Settings& store) {
     return 0;
 }
 
-int Run(const std::vector<std::string>& args) {
-    if (args.empty()) return UsageError("missing sub-command");
-    const std::string& sub = args[0];
-    size_t want = sub == "list" || sub == "reset" ? 1 : sub == "get" ? 2 : sub == "set" ? 4 : 0;
-    if (want == 0) return UsageError("unknown sub-command \"" + sub + "\"");
-    if (args.size() != want)
-        return UsageError("\"" + sub + "\" takes " + std::to_string(want - 1) + " argument" +
-                          (want == 2 ? "" : "s") + ", got " + std::to_string(args.size() - 1));
-
+int Run(const std::string& sub, const std::vector<std::string>& args) {
     Settings store;
     if (!OpenStore(store)) return 1;
     if (sub == "list") return List(store);
-    if (sub == "get") return Get(store, args[1]);
-    if (sub == "set") return Set(store, args[1], args[2], args[3]);
+    if (sub == "get") return Get(store, args[0]);
+    if (sub == "set") return Set(store, args[0], args[1], args[2]);
     return Reset(store);
 }
 
-const tool::ToolCommand command("settings", USAGE, Run);
+tool::RunFn Define(CLI::App& cli) {
+    struct Sub {
+        CLI::App* app;
+        std::vector<std::string> values;  // one per positional, in order
+    };
+    // A deque: the parser keeps pointers into each Sub's values while more are added.
+    auto subs = std::make_shared<std::deque<Sub>>();
+    auto add = [&](const char* name, const char* description,
+                   std::initializer_list<std::pair<const char*, const char*>> positionals) {
+        Sub& sub = subs->emplace_back(Sub{cli.add_subcommand(name, description), {}});
+        sub.values.resize(positionals.size());
+        size_t i = 0;
+        for (auto [pos_name, pos_description] : positionals)
+            sub.app->add_option(pos_name, sub.values[i++], pos_description);
+        sub.app->fallthrough();
+    };
+    add("list", "one line per key: key TAB type TAB value, in key order", {});
+    add("get", "print the value of KEY alone (exit 1 when it is absent)", {{"KEY", "the key"}});
+    add("set", "store VALUE under KEY",
+        {{"KEY", "the key"}, {"TYPE", "int, float or text"}, {"VALUE", "the value"}});
+    add("reset", "remove every key", {});
+    // Counts are checked here rather than by the parser, so the message says what was given.
+    return [subs](const std::vector<std::string>& extra) {
+        for (const Sub& sub : *subs) {
+            if (!sub.app->parsed()) continue;
+            const std::string name = sub.app->get_name();
+            for (const auto& word : extra)
+                if (!word.empty() && word[0] == '-')
+                    return UsageError("unknown option '" + word +
+                                      "' (put -- before a value that starts with -)");
+            size_t given = extra.size();
+            for (const CLI::Option* o : sub.app->get_options())
+                if (o->get_positional() && o->count()) ++given;
+            const size_t want = sub.values.size();
+            if (given != want)
+                return UsageError("\"" + name + "\" takes " + std::to_string(want) + " argument" +
+                                  (want == 1 ? "" : "s") + ", got " + std::to_string(given));
+            return Run(name, sub.values);
+        }
+        if (extra.empty()) return UsageError("missing sub-command");
+        return UsageError("unknown sub-command \"" + extra[0] + "\"");
+    };
+}
+
+const tool::ToolCommand SETTINGS_COMMAND("settings", "look at and edit the stored settings", USAGE,
+                                         Define);
 
 }  // namespace

@@ -5,6 +5,7 @@
 // The build runs it (cmake/sounds.cmake) so no sound is committed as a binary. Output is
 // deterministic: the same catalogue and sources give byte-identical files. A file is rewritten
 // only when its bytes change, so its time stamp says when its sound last changed.
+#include <CLI/CLI.hpp>
 #include <algorithm>
 #include <atomic>
 #include <cmath>
@@ -72,29 +73,35 @@ bool WriteIfChanged(const fs::path& path, const std::string& bytes) {
     return !ec;
 }
 
-int Usage() {
-    std::cerr << "usage: escape-synth --catalogue FILE --out DIR [--stamp FILE]\n";
+int Usage(const std::string& error) {
+    std::cerr << "escape-synth: " << error << "\n"
+              << "usage: escape-synth --catalogue FILE --out DIR [--stamp FILE]\n";
     return 2;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    fs::path catalogue_path, out_dir, stamp;
-    for (int i = 1; i < argc; ++i) {
-        std::string arg = argv[i];
-        if (i + 1 >= argc) return Usage();
-        if (arg == "--catalogue") {
-            catalogue_path = argv[++i];
-        } else if (arg == "--out") {
-            out_dir = argv[++i];
-        } else if (arg == "--stamp") {
-            stamp = argv[++i];
-        } else {
-            return Usage();
-        }
+    std::string catalogue_path, out_dir, stamp;
+    CLI::App cli("Writes every sound file named by the audio catalogue as a 16-bit PCM mono WAV.",
+                 "escape-synth");
+    cli.option_defaults()->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);  // last wins
+    // Checked after parsing rather than marked required, so an unknown word is named first.
+    cli.add_option("--catalogue", catalogue_path, "the audio catalogue to read (required)")
+        ->type_name("FILE");
+    cli.add_option("--out", out_dir, "the folder to write the sounds into (required)")
+        ->type_name("DIR");
+    cli.add_option("--stamp", stamp, "a file to write once every sound is written")
+        ->type_name("FILE");
+    try {
+        cli.parse(argc, argv);
+    } catch (const CLI::CallForHelp& e) {
+        return cli.exit(e);
+    } catch (const CLI::ParseError& e) {
+        return Usage(e.what());
     }
-    if (catalogue_path.empty() || out_dir.empty()) return Usage();
+    if (catalogue_path.empty() || out_dir.empty())
+        return Usage("--catalogue and --out are required");
 
     std::string error;
     auto catalogue = platform::AudioCatalogue::LoadFile(catalogue_path, &error);
@@ -105,7 +112,8 @@ int main(int argc, char** argv) {
     std::error_code ec;
     fs::create_directories(out_dir, ec);
     if (ec) {
-        std::cerr << "escape-synth: cannot create " << out_dir << ": " << ec.message() << "\n";
+        std::cerr << "escape-synth: cannot create " << fs::path(out_dir) << ": " << ec.message()
+                  << "\n";
         return 1;
     }
 
@@ -138,8 +146,8 @@ int main(int argc, char** argv) {
             ++fallbacks;
         }
         seconds += static_cast<double>(rendered[i].size()) / synth::RATE;
-        if (!WriteIfChanged(out_dir / files[i], WavBytes(rendered[i]))) {
-            std::cerr << "escape-synth: cannot write " << (out_dir / files[i]) << "\n";
+        if (!WriteIfChanged(fs::path(out_dir) / files[i], WavBytes(rendered[i]))) {
+            std::cerr << "escape-synth: cannot write " << (fs::path(out_dir) / files[i]) << "\n";
             return 1;
         }
         ++written;
@@ -148,6 +156,6 @@ int main(int argc, char** argv) {
         std::ofstream(stamp, std::ios::trunc) << written << " files\n";
     }
     std::printf("escape-synth: %d sound files (%.0f s of audio, %d without a recipe) in %s\n",
-                written, seconds, fallbacks, out_dir.string().c_str());
+                written, seconds, fallbacks, out_dir.c_str());
     return 0;
 }

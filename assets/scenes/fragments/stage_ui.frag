@@ -9,7 +9,9 @@
 # Layout (UI pixels, origin at the screen centre, y up, 1080x1920): the top bar is 256 high at
 # the top of the screen (the toolbar moves it below the unsafe area), the bottom bar 256 high
 # with its lower edge 140 above the bottom, over the banner ad. Buttons are named after the
-# BtnManager method they call; a name repeats only in panels never shown together.
+# BtnManager method they call; a name repeats only in panels never shown together. A button's
+# keys are its keyboard shortcuts; where several take a key, the first one a tap could reach
+# now is pressed. The six item boxes are copies of prefabs/ItemBox.scene.
 # The ad manager: in a run started at the first scene it already exists and this copy removes
 # itself; a stage started directly (--scene) gets its ads brought up by it.
 node AdManager { AdManager }
@@ -94,65 +96,23 @@ node UI layer=ui {
             node BtnMenuShow pos=(-470, 70, 0) {
                 UISprite sprite="btn_menu" width=100 height=100 depth=1
                 BoxCollider2D
-                UIButton on_click="BtnManager.BtnMenuShow"
+                UIButton keys=[M] on_click="BtnManager.BtnMenuShow"
             }
             node BtnHintMenuShow pos=(470, 70, 0) {
                 UISprite sprite="btn_hint" width=100 height=100 depth=1
                 BoxCollider2D
-                UIButton on_click="BtnManager.BtnHintMenuShow"
+                UIButton keys=[H] on_click="BtnManager.BtnHintMenuShow"
             }
             node LocationFrame pos=(0, 70, 0) {
                 UISprite sprite="location_frame" width=600 height=80 depth=1
                 node LocationLabel { UILabel text="" width=580 font_size=40 alignment=center depth=2 }
             }
-            node ItemBox00 pos=(-450, -55, 0) {
-                UISprite sprite="item_box" width=140 height=140 depth=1
-                BoxCollider2D enabled=false
-                UIButton on_click="BtnManager.BtnItemSelect(ItemBox00)"
-                node UseItem { UISprite width=120 height=120 depth=2 enabled=false }
-                node ItemSelect active=false { UISprite sprite="item_select" width=140 height=140 depth=3 }
-                node SelectBlock active=false { UISprite sprite="item_block" width=140 height=140 depth=4 color=#00000080  BoxCollider2D }
-            }
-            node ItemBox01 pos=(-270, -55, 0) {
-                UISprite sprite="item_box" width=140 height=140 depth=1
-                BoxCollider2D enabled=false
-                UIButton on_click="BtnManager.BtnItemSelect(ItemBox01)"
-                node UseItem { UISprite width=120 height=120 depth=2 enabled=false }
-                node ItemSelect active=false { UISprite sprite="item_select" width=140 height=140 depth=3 }
-                node SelectBlock active=false { UISprite sprite="item_block" width=140 height=140 depth=4 color=#00000080  BoxCollider2D }
-            }
-            node ItemBox02 pos=(-90, -55, 0) {
-                UISprite sprite="item_box" width=140 height=140 depth=1
-                BoxCollider2D enabled=false
-                UIButton on_click="BtnManager.BtnItemSelect(ItemBox02)"
-                node UseItem { UISprite width=120 height=120 depth=2 enabled=false }
-                node ItemSelect active=false { UISprite sprite="item_select" width=140 height=140 depth=3 }
-                node SelectBlock active=false { UISprite sprite="item_block" width=140 height=140 depth=4 color=#00000080  BoxCollider2D }
-            }
-            node ItemBox03 pos=(90, -55, 0) {
-                UISprite sprite="item_box" width=140 height=140 depth=1
-                BoxCollider2D enabled=false
-                UIButton on_click="BtnManager.BtnItemSelect(ItemBox03)"
-                node UseItem { UISprite width=120 height=120 depth=2 enabled=false }
-                node ItemSelect active=false { UISprite sprite="item_select" width=140 height=140 depth=3 }
-                node SelectBlock active=false { UISprite sprite="item_block" width=140 height=140 depth=4 color=#00000080  BoxCollider2D }
-            }
-            node ItemBox04 pos=(270, -55, 0) {
-                UISprite sprite="item_box" width=140 height=140 depth=1
-                BoxCollider2D enabled=false
-                UIButton on_click="BtnManager.BtnItemSelect(ItemBox04)"
-                node UseItem { UISprite width=120 height=120 depth=2 enabled=false }
-                node ItemSelect active=false { UISprite sprite="item_select" width=140 height=140 depth=3 }
-                node SelectBlock active=false { UISprite sprite="item_block" width=140 height=140 depth=4 color=#00000080  BoxCollider2D }
-            }
-            node ItemBox05 pos=(450, -55, 0) {
-                UISprite sprite="item_box" width=140 height=140 depth=1
-                BoxCollider2D enabled=false
-                UIButton on_click="BtnManager.BtnItemSelect(ItemBox05)"
-                node UseItem { UISprite width=120 height=120 depth=2 enabled=false }
-                node ItemSelect active=false { UISprite sprite="item_select" width=140 height=140 depth=3 }
-                node SelectBlock active=false { UISprite sprite="item_block" width=140 height=140 depth=4 color=#00000080  BoxCollider2D }
-            }
+            instance "prefabs/ItemBox.scene" name=ItemBox00 pos=(-450, -55, 0) UIButton.on_click="BtnManager.BtnItemSelect(ItemBox00)"
+            instance "prefabs/ItemBox.scene" name=ItemBox01 pos=(-270, -55, 0) UIButton.on_click="BtnManager.BtnItemSelect(ItemBox01)"
+            instance "prefabs/ItemBox.scene" name=ItemBox02 pos=(-90, -55, 0) UIButton.on_click="BtnManager.BtnItemSelect(ItemBox02)"
+            instance "prefabs/ItemBox.scene" name=ItemBox03 pos=(90, -55, 0) UIButton.on_click="BtnManager.BtnItemSelect(ItemBox03)"
+            instance "prefabs/ItemBox.scene" name=ItemBox04 pos=(270, -55, 0) UIButton.on_click="BtnManager.BtnItemSelect(ItemBox04)"
+            instance "prefabs/ItemBox.scene" name=ItemBox05 pos=(450, -55, 0) UIButton.on_click="BtnManager.BtnItemSelect(ItemBox05)"
         }
         # Bottom bar: the dialogue frame with the speaker's name, and the move bar or the action bar.
         node Bottom pos=(0, -692, 0) {
@@ -173,34 +133,34 @@ node UI layer=ui {
                 node BtnMoveLeft pos=(-430, 0, 0) {
                     UISprite sprite="btn_move_left" width=180 height=180 depth=3
                     BoxCollider2D
-                    UIButton on_click="BtnManager.BtnMoveLeft"
+                    UIButton keys=[Left] on_click="BtnManager.BtnMoveLeft"
                 }
                 node BtnMoveCenter pos=(0, 0, 0) {
                     UISprite sprite="btn_move_center" width=180 height=180 depth=3
                     BoxCollider2D
-                    UIButton on_click="BtnManager.BtnMoveCenter"
+                    UIButton keys=[Down] on_click="BtnManager.BtnMoveCenter"
                 }
                 node BtnMoveRight pos=(430, 0, 0) {
                     UISprite sprite="btn_move_right" width=180 height=180 depth=3
                     BoxCollider2D
-                    UIButton on_click="BtnManager.BtnMoveRight"
+                    UIButton keys=[Right] on_click="BtnManager.BtnMoveRight"
                 }
             }
             node ActionBar active=false {
                 node BtnTap active=false pos=(420, 0, 0) {
                     UISprite sprite="btn_tap" width=200 height=200 depth=3
                     BoxCollider2D
-                    UIButton on_click="BtnManager.BtnTap"
+                    UIButton keys=[Space, Return] on_click="BtnManager.BtnTap"
                 }
                 node BtnBack active=false pos=(420, 0, 0) {
                     UISprite sprite="btn_back" width=200 height=200 depth=3
                     BoxCollider2D
-                    UIButton on_click="BtnManager.BtnBack"
+                    UIButton keys=[Space, Return, Escape, BackSpace] on_click="BtnManager.BtnBack"
                 }
                 node BtnClose active=false pos=(420, 0, 0) {
                     UISprite sprite="btn_close" width=200 height=200 depth=3
                     BoxCollider2D
-                    UIButton on_click="BtnManager.BtnClose"
+                    UIButton keys=[Escape, BackSpace] on_click="BtnManager.BtnClose"
                 }
             }
         }
@@ -237,7 +197,7 @@ node UI layer=ui {
         node BtnMenuClose pos=(0, -720, 0) {
             UISprite sprite="btn_menu_close" width=400 height=140 depth=2
             BoxCollider2D
-            UIButton on_click="BtnManager.BtnMenuClose"
+            UIButton keys=[Escape, BackSpace] on_click="BtnManager.BtnMenuClose"
             node Label { UILabel text="Close" width=360 font_size=40 alignment=center depth=3 }
         }
     }
@@ -322,7 +282,7 @@ node UI layer=ui {
         node BtnHintMenuClose pos=(0, -780, 0) {
             UISprite sprite="btn_hint_close" width=400 height=130 depth=2
             BoxCollider2D
-            UIButton on_click="BtnManager.BtnHintMenuClose"
+            UIButton keys=[Escape, BackSpace] on_click="BtnManager.BtnHintMenuClose"
             node Label { UILabel text="Close" width=360 font_size=40 alignment=center depth=3 }
         }
     }

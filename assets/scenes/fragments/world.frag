@@ -3,15 +3,21 @@
 #
 #   include "fragments/world.frag"
 #
-# and referred to by the controller as screen=@World up_screen=@Upscreen. A stage puts its own
-# objects into a location or a close-up through a StageLayer that follows the fragment's node
-# (target=@World/Location1, target=@Upscreen/Common/Sc01_Cabinet), and its own close-ups under
-# a StageLayer with target=@Upscreen.
+# and referred to by the controller as screen=@World up_screen=@Upscreen. A stage writes its
+# own objects into a location or a close-up, and its own close-ups under the close-up
+# controller, with extend:
+#
+#   extend @World/Location1 { node St01_Pen pos=(0.4, -0.9, -0.2) { ... } }
+#   extend @Upscreen/Common/Sc01_Cabinet { node St01_Input ... }
+#   extend @Upscreen { node item_gear_01 { ... } }
+#
+# and states the starting state of the shared world that its story needs the same way
+# (extend @Upscreen/Common/Sc01_Box/Sc01_Box_Close BoxCollider.enabled=false).
 #
 # Locations: the one shown sits at the origin; the others are parked 20 units apart along x
-# (location n at x = 20 n). Depths: locations at z 0 with their objects at z -0.1 .. -0.3, the
-# location blocker at z -1, the close-ups at z -5 (parked at y 100 and beyond), their contents
-# at z -5.1 .. -5.4, the close-up blocker at z -6.
+# (location n at x = 20 n). Depths: locations at z 0 with their objects at z -0.1 .. -0.5, the
+# location blocker at z -1, the close-ups at z -5 (the close-up controller's depth; it parks
+# them out of view itself), their contents at z -5.05 .. -5.4, the close-up blocker at z -6.
 #
 # What each stage may use is gated by the controller (shared gimmicks and stage gating): the
 # cabin's box, right cupboard and toolbox open in later stages, the ship and the cave hole
@@ -43,7 +49,7 @@ node World {
         # The ship that comes down in a later chapter; its close-up carries the remark.
         node Sc00_Ship pos=(2.8, 4, -0.2) {
             SpriteRenderer sprite="sc00_ship" size=(3.6, 2.4) order=2
-            BoxCollider size=(3.6, 2.4, 0.1)
+            BoxCollider
         }
     }
     # The cabin: bookshelf with two cupboards, the cabinet with its locked drawer, the gear
@@ -52,36 +58,36 @@ node World {
         SpriteRenderer sprite="sc01_cabin" size=(10.8, 19.2)
         node Sc01_BookShelf pos=(-3, 2.5, -0.1) {
             SpriteRenderer sprite="sc01_bookshelf" size=(3.6, 5.6) order=1
-            BoxCollider size=(3.6, 5.6, 0.1)
+            BoxCollider
         }
         node Sc01_Hint pos=(1, 5.2, -0.1) {
             SpriteRenderer sprite="sc01_hint" size=(1.6, 1.2) order=1
-            BoxCollider size=(1.6, 1.2, 0.1)
+            BoxCollider
         }
         node Sc01_Machine pos=(2.8, 2.6, -0.1) {
             SpriteRenderer sprite="sc01_machine" size=(3.4, 2.8) order=1
-            BoxCollider size=(3.4, 2.8, 0.1)
+            BoxCollider
         }
         # The machine's gear seen from the room once it is set.
         node Sc01_Gear active=false pos=(2.8, 2.6, -0.2) { SpriteRenderer sprite="sc01_gear" size=(1, 1) order=2 }
         node Sc01_Cabinet pos=(2.6, -1.4, -0.1) {
             SpriteRenderer sprite="sc01_cabinet" size=(3.4, 3) order=1
-            BoxCollider size=(3.4, 3, 0.1)
+            BoxCollider
         }
         node Sc01_Box pos=(-3.4, -2.6, -0.1) {
             SpriteRenderer sprite="sc01_box" size=(2.2, 1.6) order=1
-            BoxCollider size=(2.2, 1.6, 0.1)
+            BoxCollider
         }
         node Sc01_Toolbox pos=(-0.6, -3.2, -0.1) {
             SpriteRenderer sprite="sc01_toolbox" size=(2.2, 1.4) order=1
-            BoxCollider size=(2.2, 1.4, 0.1)
+            BoxCollider
         }
     }
     node Location2 pos=(40, 0, 0) {
         SpriteRenderer sprite="sc02_waterfall" size=(10.8, 19.2)
         node Sc02_Fall pos=(0, 2, -0.1) {
             SpriteRenderer sprite="sc02_fall" size=(4, 7) order=1
-            BoxCollider size=(4, 7, 0.1)
+            BoxCollider
         }
     }
     # The workshop: microscope, furnace, the desk with its drawer and pull, the locked box.
@@ -89,20 +95,20 @@ node World {
         SpriteRenderer sprite="sc03_workshop" size=(10.8, 19.2)
         node Sc03_Microscope pos=(-3, 2.5, -0.1) {
             SpriteRenderer sprite="sc03_microscope" size=(2, 2.6) order=1
-            BoxCollider size=(2, 2.6, 0.1)
+            BoxCollider
         }
         node Sc03_Lens active=false pos=(-3, 3.4, -0.2) { SpriteRenderer sprite="sc03_lens" size=(0.6, 0.6) order=2 }
         node Sc03_Furnace pos=(2.6, 2, -0.1) {
             SpriteRenderer sprite="sc03_furnace" size=(3, 4) order=1
-            BoxCollider size=(3, 4, 0.1)
+            BoxCollider
         }
         node Sc03_Desk pos=(-1.6, -2, -0.1) {
             SpriteRenderer sprite="sc03_desk" size=(4, 2.4) order=1
-            BoxCollider size=(4, 2.4, 0.1)
+            BoxCollider
         }
         node Sc03_Box pos=(3, -2.6, -0.1) {
             SpriteRenderer sprite="sc03_box" size=(2, 1.6) order=1
-            BoxCollider size=(2, 1.6, 0.1)
+            BoxCollider
         }
     }
     # The riverbank with the shack.
@@ -110,7 +116,7 @@ node World {
         SpriteRenderer sprite="sc04_riverbank" size=(10.8, 19.2)
         node Sc04_Shack pos=(-2, 2.6, -0.1) {
             SpriteRenderer sprite="sc04_shack" size=(4.4, 4) order=1
-            BoxCollider size=(4.4, 4, 0.1)
+            BoxCollider
         }
         node Sc04_River_00 pos=(0, -2.6, -0.1) { SpriteRenderer sprite="sc04_river_00" size=(10.8, 2.4) order=1 }
         node Sc04_River_01 active=false pos=(0, -2.6, -0.1) { SpriteRenderer sprite="sc04_river_01" size=(10.8, 2.4) order=1 }
@@ -120,18 +126,18 @@ node World {
         SpriteRenderer sprite="sc05_cliff" size=(10.8, 19.2)
         node Sc05_Move pos=(1.8, 1, -0.1) {
             SpriteRenderer sprite="sc05_cave_mouth" size=(3, 3.6) order=1
-            BoxCollider size=(3, 3.6, 0.1)
+            BoxCollider
         }
         node Sc05_Fill pos=(-3, -1.8, -0.1) {
             SpriteRenderer sprite="sc05_fill" size=(2, 1.6) order=1
-            BoxCollider size=(2, 1.6, 0.1)
+            BoxCollider
         }
     }
     node Location6 pos=(120, 0, 0) {
         SpriteRenderer sprite="sc06_cave" size=(10.8, 19.2)
         node Sc06_Move pos=(0, 1.5, -0.1) {
             SpriteRenderer sprite="sc06_passage" size=(2.6, 3.4) order=1
-            BoxCollider size=(2.6, 3.4, 0.1)
+            BoxCollider
         }
         node Sc06_BigStone active=false pos=(0, 1, -0.2) { SpriteRenderer sprite="sc06_bigstone" size=(3.4, 3.4) order=2 }
     }
@@ -141,7 +147,7 @@ node World {
     node Blocker active=false pos=(0, 0, -1) { BoxCollider size=(10.8, 19.2, 0.1) }
 }
 
-node Upscreen layer=closeup {
+node Upscreen layer=closeup pos=(0, 0, -5) {
     UpscreenManager blocker=@Upscreen/Blocker
         sc01_drawer_open=[@Upscreen/Common/Sc01_Cabinet/Sc01_Drawer_Open, @Upscreen/Common/Sc01_Cabinet/Sc01_Drawer_Close]
         sc01_box_open=[@Upscreen/Common/Sc01_Box/Sc01_Box_Open, @Upscreen/Common/Sc01_Box/Sc01_Box_Close]
@@ -163,18 +169,18 @@ node Upscreen layer=closeup {
         sc04_chain=@Upscreen/Common/Sc04_Door/Chain
         sc05_hole=@Upscreen/Common/Sc05_Fill/Hole
 
-    # The close-ups of the shared world, parked in a row above the locations.
+    # The close-ups of the shared world (the controller parks them out of view).
     node Common {
         # An empty view for dialogue over the scene.
-        node TextUp pos=(0, 100, -5) { SpriteRenderer sprite="up_textup" size=(10.8, 19.2) color=#00000060 }
+        node TextUp { SpriteRenderer sprite="up_textup" size=(10.8, 19.2) color=#00000060 }
 
         # The girl up close: her body, the face set and the arm poses. Her collider is off
         # until the stage lets the player give her things.
-        node Sc00_Chara pos=(12, 100, -5) {
+        node Sc00_Chara {
             SpriteRenderer sprite="up_sc00_chara" size=(10, 12)
             node Sc00_Up_Chara pos=(0, 0, -0.1) {
                 SpriteRenderer sprite="up_sc00_girl" size=(5, 9) order=1
-                BoxCollider size=(5, 9, 0.1) enabled=false
+                BoxCollider enabled=false
             }
             node Face pos=(0, 2.6, -0.2) {
                 Sc00_CharaSet
@@ -202,46 +208,46 @@ node Upscreen layer=closeup {
                 node Emo active=false pos=(1.6, 1.4, 0) { SpriteRenderer sprite="girl_emo" size=(1, 1) order=3 }
             }
         }
-        node Sc00_Ship pos=(24, 100, -5) {
+        node Sc00_Ship {
             SpriteRenderer sprite="up_sc00_ship" size=(10, 12)
             node Sc00_Up_Ship pos=(0, 0, -0.1) {
                 SpriteRenderer sprite="up_sc00_ship_hull" size=(7, 4) order=1
-                BoxCollider size=(7, 4, 0.1)
+                BoxCollider
             }
         }
 
         # The bookshelf: two cupboard doors under the books; the right one is locked early on
         # and hides the shared sketchbook.
-        node Sc01_BookShelf pos=(36, 100, -5) {
+        node Sc01_BookShelf {
             SpriteRenderer sprite="up_sc01_bookshelf" size=(10, 12)
             node Sc01_ShelfDoor_OpenLeft active=false pos=(-2.4, -2.5, -0.1) {
                 SpriteRenderer sprite="up_sc01_shelfdoor_open_left" size=(4, 4) order=1
-                BoxCollider size=(4, 4, 0.1)
+                BoxCollider
             }
             node Sc01_ShelfDoor_CloseLeft pos=(-2.4, -2.5, -0.2) {
                 SpriteRenderer sprite="up_sc01_shelfdoor_close_left" size=(4, 4) order=3
-                BoxCollider size=(4, 4, 0.1)
+                BoxCollider
             }
             node Sc01_ShelfDoor_OpenRight active=false pos=(2.4, -2.5, -0.1) {
                 SpriteRenderer sprite="up_sc01_shelfdoor_open_right" size=(4, 4) order=1
-                BoxCollider size=(4, 4, 0.1)
+                BoxCollider
                 node Sc01_SketchBook pos=(0, 0, -0.05) {
                     SpriteRenderer sprite="sc01_sketchbook" size=(1.8, 2.2) order=2
-                    BoxCollider size=(1.8, 2.2, 0.1)
+                    BoxCollider
                 }
             }
             node Sc01_ShelfDoor_CloseRight pos=(2.4, -2.5, -0.2) {
                 SpriteRenderer sprite="up_sc01_shelfdoor_close_right" size=(4, 4) order=3
-                BoxCollider size=(4, 4, 0.1)
+                BoxCollider
             }
         }
-        node Sc01_ShelfLock pos=(48, 100, -5) { SpriteRenderer sprite="up_sc01_shelflock" size=(10, 12) }
-        node Sc01_Hint pos=(60, 100, -5) {
+        node Sc01_ShelfLock { SpriteRenderer sprite="up_sc01_shelflock" size=(10, 12) }
+        node Sc01_Hint {
             SpriteRenderer sprite="up_sc01_hint" size=(10, 12)
             node Note pos=(0, 0, -0.1) { SpriteRenderer sprite="up_sc01_hint_note" size=(7, 8) order=1 }
         }
         # The gear machine: three gears (the first seat empty until a gear is set) and a lever.
-        node Sc01_Machine pos=(72, 100, -5) {
+        node Sc01_Machine {
             SpriteRenderer sprite="up_sc01_machine" size=(10, 12)
             node Dial_Face pos=(0, 3.6, -0.05) { SpriteRenderer sprite="up_sc01_machine_numbers" size=(9, 1.2) order=1 }
             node Gear_00 active=false pos=(-2.6, 0.6, -0.1) {
@@ -261,7 +267,7 @@ node Upscreen layer=closeup {
         }
         # The cabinet with its drawer; the drawer's closed picture takes taps only once its
         # lock is off.
-        node Sc01_Cabinet pos=(84, 100, -5) {
+        node Sc01_Cabinet {
             SpriteRenderer sprite="up_sc01_cabinet" size=(10, 12)
             node Sc01_Drawer_Open active=false pos=(0, -1.5, -0.1) {
                 SpriteRenderer sprite="up_sc01_drawer_open" size=(8, 4) order=1
@@ -269,161 +275,161 @@ node Upscreen layer=closeup {
             }
             node Sc01_Drawer_Close pos=(0, -1.5, -0.2) {
                 SpriteRenderer sprite="up_sc01_drawer_close" size=(8, 3) order=3
-                BoxCollider size=(8, 3, 0.1) enabled=false
+                BoxCollider enabled=false
             }
         }
-        node Sc01_Box pos=(96, 100, -5) {
+        node Sc01_Box {
             SpriteRenderer sprite="up_sc01_box" size=(10, 12)
             node Sc01_Box_Open active=false pos=(0, 0, -0.1) {
                 SpriteRenderer sprite="up_sc01_box_open" size=(6, 5) order=1
-                BoxCollider size=(6, 5, 0.1)
+                BoxCollider
             }
             node Sc01_Box_Close pos=(0, 0, -0.2) {
                 SpriteRenderer sprite="up_sc01_box_close" size=(6, 4) order=2
-                BoxCollider size=(6, 4, 0.1)
+                BoxCollider
             }
         }
-        node Sc01_Toolbox pos=(108, 100, -5) {
+        node Sc01_Toolbox {
             SpriteRenderer sprite="up_sc01_toolbox" size=(10, 12)
             node Sc01_Toolbox_Open active=false pos=(0, 0, -0.1) {
                 SpriteRenderer sprite="up_sc01_toolbox_open" size=(7, 5) order=1
-                BoxCollider size=(7, 5, 0.1)
+                BoxCollider
             }
             node Sc01_Toolbox_Close pos=(0, 0, -0.2) {
                 SpriteRenderer sprite="up_sc01_toolbox_close" size=(7, 4) order=2
-                BoxCollider size=(7, 4, 0.1)
+                BoxCollider
             }
         }
         # The toolbox's lock: it blinks when tried and opens only late in the story.
-        node Sc01_Lock pos=(120, 100, -5) {
+        node Sc01_Lock {
             SpriteRenderer sprite="up_sc01_lock" size=(10, 12)
             node Sc01_Up_Lock pos=(0, 0, -0.1) {
                 SpriteRenderer sprite="up_sc01_up_lock" size=(3, 4) order=1
-                BoxCollider size=(3, 4, 0.1)
+                BoxCollider
             }
             node Sc01_Box_Unlock pos=(0, 0, -0.2) { SpriteRenderer sprite="up_sc01_box_unlock" size=(3, 4) order=2 }
             node Sc01_Box_Unlock2 active=false pos=(0, 0, -0.3) { SpriteRenderer sprite="up_sc01_box_unlock2" size=(3, 4) order=3 }
         }
         # The shared sketchbook: three pages, a corner on each turns to the next.
-        node Sc01_SketchBook pos=(132, 100, -5) {
+        node Sc01_SketchBook {
             SpriteRenderer sprite="up_sc01_sketchbook" size=(10, 12)
             node Page_00 pos=(0, 0, -0.1) {
                 SpriteRenderer sprite="up_sc01_sketch_page_00" size=(8, 10) order=1
                 node Sc01_Sketchbook_01 pos=(3.2, -4.2, -0.05) {
                     SpriteRenderer sprite="page_corner" size=(1.4, 1.4) order=2
-                    BoxCollider size=(1.4, 1.4, 0.1)
+                    BoxCollider
                 }
             }
             node Page_01 active=false pos=(0, 0, -0.1) {
                 SpriteRenderer sprite="up_sc01_sketch_page_01" size=(8, 10) order=1
                 node Sc01_Sketchbook_02 pos=(3.2, -4.2, -0.05) {
                     SpriteRenderer sprite="page_corner" size=(1.4, 1.4) order=2
-                    BoxCollider size=(1.4, 1.4, 0.1)
+                    BoxCollider
                 }
             }
             node Page_02 active=false pos=(0, 0, -0.1) {
                 SpriteRenderer sprite="up_sc01_sketch_page_02" size=(8, 10) order=1
                 node Sc01_Sketchbook_03 pos=(3.2, -4.2, -0.05) {
                     SpriteRenderer sprite="page_corner" size=(1.4, 1.4) order=2
-                    BoxCollider size=(1.4, 1.4, 0.1)
+                    BoxCollider
                 }
             }
             node Turn_00 active=false pos=(0, 0, -0.3) { SpriteRenderer sprite="page_turn_00" size=(8, 10) order=4 }
             node Turn_01 active=false pos=(0, 0, -0.3) { SpriteRenderer sprite="page_turn_01" size=(8, 10) order=4 }
         }
 
-        node Sc02_Fall pos=(144, 100, -5) {
+        node Sc02_Fall {
             SpriteRenderer sprite="up_sc02_fall" size=(10, 12)
             node Sc02_Up_Fall pos=(0, 0, -0.1) {
                 SpriteRenderer sprite="up_sc02_up_fall" size=(6, 8) order=1
-                BoxCollider size=(6, 8, 0.1)
+                BoxCollider
             }
         }
 
-        node Sc03_Microscope pos=(156, 100, -5) {
+        node Sc03_Microscope {
             SpriteRenderer sprite="up_sc03_microscope" size=(10, 12)
             node Sc03_Up_Microscope pos=(0, 0, -0.1) {
                 SpriteRenderer sprite="up_sc03_up_microscope" size=(5, 7) order=1
-                BoxCollider size=(5, 7, 0.1)
+                BoxCollider
             }
             node Lens active=false pos=(0, 2, -0.2) { SpriteRenderer sprite="up_sc03_lens" size=(1.2, 1.2) order=2 }
         }
         # The furnace: its underside early on, its door once it can be opened.
-        node Sc03_Furnace_Under pos=(168, 100, -5) {
+        node Sc03_Furnace_Under {
             SpriteRenderer sprite="up_sc03_furnace_under" size=(10, 12)
             node Sc03_Up_Furnace pos=(0, 0, -0.1) {
                 SpriteRenderer sprite="up_sc03_up_furnace" size=(6, 5) order=1
-                BoxCollider size=(6, 5, 0.1)
+                BoxCollider
             }
         }
-        node Sc03_Furnace_Door pos=(180, 100, -5) {
+        node Sc03_Furnace_Door {
             SpriteRenderer sprite="up_sc03_furnace_door" size=(10, 12)
             node Sc03_Furnace_Open active=false pos=(0, 0, -0.1) {
                 SpriteRenderer sprite="up_sc03_furnace_open" size=(6, 6) order=1
-                BoxCollider size=(6, 6, 0.1)
+                BoxCollider
             }
             node Sc03_Furnace_Close pos=(0, 0, -0.2) {
                 SpriteRenderer sprite="up_sc03_furnace_close" size=(6, 6) order=2
-                BoxCollider size=(6, 6, 0.1)
+                BoxCollider
             }
         }
-        node Sc03_Desk pos=(192, 100, -5) {
+        node Sc03_Desk {
             SpriteRenderer sprite="up_sc03_desk" size=(10, 12)
             node Sc03_Drawer_Open active=false pos=(-2.4, -1, -0.1) {
                 SpriteRenderer sprite="up_sc03_drawer_open" size=(4, 3) order=1
-                BoxCollider size=(4, 3, 0.1)
+                BoxCollider
             }
             node Sc03_Drawer_Close pos=(-2.4, -1, -0.2) {
                 SpriteRenderer sprite="up_sc03_drawer_close" size=(4, 2) order=2
-                BoxCollider size=(4, 2, 0.1)
+                BoxCollider
             }
             node Sc03_Pull_Open active=false pos=(2.4, -1, -0.1) {
                 SpriteRenderer sprite="up_sc03_pull_open" size=(3, 3) order=1
-                BoxCollider size=(3, 3, 0.1)
+                BoxCollider
             }
             node Sc03_Pull_Close pos=(2.4, -1, -0.2) {
                 SpriteRenderer sprite="up_sc03_pull_close" size=(3, 2) order=2
-                BoxCollider size=(3, 2, 0.1)
+                BoxCollider
             }
         }
-        node Sc03_Box pos=(204, 100, -5) {
+        node Sc03_Box {
             SpriteRenderer sprite="up_sc03_box" size=(10, 12)
             node Sc03_Box_Open active=false pos=(0, 0, -0.1) {
                 SpriteRenderer sprite="up_sc03_box_open" size=(6, 5) order=1
-                BoxCollider size=(6, 5, 0.1)
+                BoxCollider
             }
             node Sc03_Box_Close pos=(0, 0, -0.2) {
                 SpriteRenderer sprite="up_sc03_box_close" size=(6, 4) order=2
-                BoxCollider size=(6, 4, 0.1)
+                BoxCollider
             }
             node Sc03_Button_00 pos=(-1.5, -3.4, -0.2) { SpriteRenderer sprite="up_sc03_button" size=(1.2, 1.2) order=2 }
             node Sc03_Button_01 pos=(1.5, -3.4, -0.2) { SpriteRenderer sprite="up_sc03_button" size=(1.2, 1.2) order=2 }
         }
-        node Sc03_Lock pos=(216, 100, -5) {
+        node Sc03_Lock {
             SpriteRenderer sprite="up_sc03_lock" size=(10, 12)
             node Sc03_Up_Lock pos=(0, 0, -0.1) {
                 SpriteRenderer sprite="up_sc03_up_lock" size=(3, 4) order=1
-                BoxCollider size=(3, 4, 0.1)
+                BoxCollider
             }
         }
 
         # The shack: its barred door early on, its room later.
-        node Sc04_Door pos=(228, 100, -5) {
+        node Sc04_Door {
             SpriteRenderer sprite="up_sc04_door" size=(10, 12)
             node Chain pos=(0, 0, -0.1) { SpriteRenderer sprite="up_sc04_chain" size=(5, 5) order=1 }
         }
-        node Sc04_Room pos=(240, 100, -5) { SpriteRenderer sprite="up_sc04_room" size=(10, 12) }
+        node Sc04_Room { SpriteRenderer sprite="up_sc04_room" size=(10, 12) }
 
-        node Sc05_Fill pos=(252, 100, -5) {
+        node Sc05_Fill {
             SpriteRenderer sprite="up_sc05_fill" size=(10, 12)
             node Sc05_Up_Fill pos=(0, 0, -0.1) {
                 SpriteRenderer sprite="up_sc05_up_fill" size=(6, 4) order=1
-                BoxCollider size=(6, 4, 0.1)
+                BoxCollider
             }
             node Hole pos=(0, 0, -0.2) { SpriteRenderer sprite="up_sc05_hole" size=(2, 2) order=2 }
         }
     }
 
     # The close-up blocker: in front of every close-up.
-    node Blocker active=false pos=(0, 0, -6) { BoxCollider size=(10.8, 19.2, 0.1) }
+    node Blocker active=false pos=(0, 0, -1) { BoxCollider size=(10.8, 19.2, 0.1) }
 }

@@ -16,6 +16,7 @@
 #include "game/framework/UpscreenManager.h"
 #include "platform/core/Log.h"
 #include "platform/core/StringUtil.h"
+#include "platform/scene/BoxCollider.h"
 #include "platform/scene/Engine.h"
 #include "platform/scene/Scene.h"
 #include "platform/services/AudioKit.h"
@@ -28,17 +29,6 @@ using platform::Log;
 using platform::Routine;
 
 ESCAPE_REGISTER_COMPONENT(GameManager, platform::Component) {
-    type.Field("ui", &GameManager::ui);
-    type.Field("btn", &GameManager::btn);
-    type.Field("screen", &GameManager::screen);
-    type.Field("up_screen", &GameManager::up_screen);
-    type.Field("item", &GameManager::item);
-    type.Field("stage_text", &GameManager::stage_text);
-    type.Field("start_location", &GameManager::start_location);
-    type.Field("ads_limiter", &GameManager::ads_limiter);
-    type.Field("main_camera", &GameManager::main_camera);
-    type.Field("ui_camera", &GameManager::ui_camera);
-    type.Field("up_camera", &GameManager::up_camera);
     type.Method("EventMode", &GameManager::EventMode);
     type.Method("ScreenActive", &GameManager::ScreenActive);
     type.Method("Next_Retry", &GameManager::Next_Retry);
@@ -73,29 +63,15 @@ void GameManager::SetActive(GameObject* obj, bool active) {
     if (obj) obj->SetActive(active);
 }
 
-UI_Fade* GameManager::TakeBarFade(GameObject* bar, float alpha) {
-    UI_Fade* fade = bar ? bar->GetComponent<UI_Fade>() : nullptr;
-    if (!fade) return nullptr;
-    // A tween's own creation hook stops it: it must run before the fade starts the tween.
-    platform::Engine& engine = GetEngine();
-    if (fade->tween) engine.AwakeComponent(fade->tween);
-    engine.AwakeComponent(fade);
-    fade->Init(alpha);
-    return fade;
+void GameManager::SetCollider(GameObject* obj, bool enabled) {
+    if (!obj) return;
+    if (auto* c = obj->GetComponent<platform::BoxCollider>()) c->enabled = enabled;
 }
 
-platform::Routine GameManager::RevealStage(UI_Fade* top_bar, UI_Fade* bottom_bar) {
-    if (ui && ui->top_fade) co_await ui->top_fade->FadeOut(2, 1);
-    UI_Toolbar* tool = ui ? ui->tool : nullptr;
-    if (tool) {
-        SetActive(tool->top.obj, true);
-        SetActive(tool->bottom.obj, true);
-    }
-    platform::RoutineHandle top, bottom;
-    if (top_bar) top = top_bar->StartRoutine(top_bar->FadeIn(1, 0), "FadeIn");
-    if (bottom_bar) bottom = bottom_bar->StartRoutine(bottom_bar->FadeIn(1, 0), "FadeIn");
-    co_await top;
-    co_await bottom;
+bool GameManager::Advance(int& flag, int from, int to) {
+    if (flag != from) return false;
+    flag = to;
+    return true;
 }
 
 void GameManager::PlaySound(const std::string& item_name) {
@@ -142,9 +118,47 @@ void GameManager::StageAwake() {
     platform::Scene* scene = game_object()->GetScene();
     stage_num = StageNumberOf(scene ? scene->Name() : GetEngine().ActiveSceneName());
     if (ui) ui->SetBlackScreen();
+    if (Opening()) TakeBarFades();
 }
 
+void GameManager::TakeBarFades() {
+    UI_Toolbar* tool = ui ? ui->tool : nullptr;
+    auto take = [this](GameObject* bar) -> UI_Fade* {
+        UI_Fade* fade = bar ? bar->GetComponent<UI_Fade>() : nullptr;
+        if (!fade) return nullptr;
+        // A tween's own creation hook stops it: it must run before the fade starts the tween.
+        platform::Engine& engine = GetEngine();
+        if (fade->tween) engine.AwakeComponent(fade->tween);
+        engine.AwakeComponent(fade);
+        fade->Init(0);
+        return fade;
+    };
+    top_fade = take(tool ? tool->top.obj : nullptr);
+    bottom_fade = take(tool ? tool->bottom.obj : nullptr);
+}
+
+// --- Start ------------------------------------------------------------------------------------
+
 Routine GameManager::StageStart() {
+    co_await StartBase();
+    const std::optional<StageOpening> opening = Opening();
+    if (!opening) co_return;
+    GiveStartItems();
+    platform::AudioKit& audio = GetEngine().Audio();
+    if (!opening->music.empty()) audio.PlayMusic(opening->music);
+    if (!opening->ambience.empty()) audio.Play(opening->ambience);
+    co_await RevealStage();
+    if (opening->banner) AdsBanner(true);
+    ScreenActive(true);
+    if (!opening->closeup.empty()) UpscreenShow(opening->closeup, "upscreen");
+    if (!opening->text.empty())
+        TextShow(opening->text, opening->text_line);
+    else if (ui && ui->tool)
+        ui->tool->ChangeBtnMode("move");  // no text whose end would hand them over
+    StageOpened();
+}
+
+Routine GameManager::StartBase() {
     if (ui) ui->InitUI();
     if (item) item->InitItem();
     if (screen) screen->InitScreen();
@@ -155,6 +169,29 @@ Routine GameManager::StageStart() {
     StartRoutine(AdsInit(), "AdsInit");
     co_await HintTextInit(stage_num);
     InitStage();
+}
+
+void GameManager::GiveStartItems() {
+    if (std::optional<StageOpening> opening = Opening())
+        for (const std::string& name : opening->start_items) ItemGet(name, false);
+}
+
+Routine GameManager::Uncover(float seconds) {
+    if (ui && ui->top_fade) co_await ui->top_fade->FadeOut(seconds, 1);
+}
+
+Routine GameManager::RevealStage() {
+    co_await Uncover(2);
+    UI_Toolbar* tool = ui ? ui->tool : nullptr;
+    if (tool) {
+        SetActive(tool->top.obj, true);
+        SetActive(tool->bottom.obj, true);
+    }
+    platform::RoutineHandle top, bottom;
+    if (top_fade) top = top_fade->StartRoutine(top_fade->FadeIn(1, 0), "FadeIn");
+    if (bottom_fade) bottom = bottom_fade->StartRoutine(bottom_fade->FadeIn(1, 0), "FadeIn");
+    co_await top;
+    co_await bottom;
 }
 
 void GameManager::LocationEvent(int /*screen_num*/) {}
@@ -203,11 +240,39 @@ void GameManager::TapBtnAction() {
     UI_Text* text = ui ? ui->text : nullptr;
     if (!text) return;
     // A tap that only completed a line being written does not fire that line's gimmick again.
-    if (text->text_completed) text->text_gimmic.clear();
-    if (text->text_gimmic == "text_only")
+    if (!started_line_) text->text_gimmic.clear();
+    if (started_line_.gimmic == "text_only")
         UpscreenChange("TextUp", "upscreen");
-    else if (text->text_gimmic == "item_block" && item)
+    else if (started_line_.gimmic == "item_block" && item)
         item->ItemBtnActive(false);
+}
+
+std::function<void(GameManager&)> GameManager::ShowLine(std::string text_name, int text_num) {
+    return [text_name = std::move(text_name), text_num](GameManager& g) {
+        g.TextShow(text_name, text_num);
+    };
+}
+
+std::function<void(GameManager&)> GameManager::ShowCloseUpLine(std::string upscreen_name,
+                                                               std::string text_name,
+                                                               int text_num) {
+    return [upscreen_name = std::move(upscreen_name), text_name = std::move(text_name),
+            text_num](GameManager& g) {
+        g.UpscreenShow(upscreen_name, "upscreen");
+        g.TextShow(text_name, text_num);
+    };
+}
+
+// The one place the controllers read a line's gimmick code: from the line event of the tap.
+std::string GameManager::TextGimmic() const {
+    return started_line_.gimmic;
+}
+
+const TextParameter* GameManager::TextLine() const {
+    const TextEvent* event = ui && ui->text ? ui->text->now_event : nullptr;
+    if (!event || text_pointer < 0 || static_cast<size_t>(text_pointer) >= event->parameters.size())
+        return nullptr;
+    return &event->parameters[static_cast<size_t>(text_pointer)];
 }
 
 void GameManager::BackBtnAction() {

@@ -7,7 +7,9 @@
 // events `stage_text`), turns each frame's tap into a call of the virtual Gimmic (the UI layer's
 // 2D test first, then the main camera's ray into the world), and offers the operations stage
 // code calls by name. Derived classes supply the stage's reactions by overriding the seven
-// virtual operations, calling the base operation first.
+// virtual operations, calling the base operation first. A stage's start is the one StageStart
+// runs for every stage, given the stage's Opening(); its taps and its lines' gimmick codes are
+// tables of rows (GimmickTable.h), as the shared world's gimmicks are.
 //
 // Input is locked by blocker objects with colliders in front of the locations and close-ups
 // (screen.blocker, up_screen.blocker) rather than by flags, plus the short tap limiter
@@ -21,10 +23,13 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "ads/AdResults.h"
+#include "game/framework/GimmickTable.h"
 #include "game/framework/TextEvent.h"
 #include "platform/core/Routine.h"
 #include "platform/scene/Component.h"
@@ -39,6 +44,18 @@ class UpscreenManager;
 class ItemManager;
 class UI_Fade;
 
+// What one stage's start adds to the start every stage shares (GameManager::StageStart).
+struct StageOpening {
+    std::vector<std::string> start_items;  // given silently (unselected, no sound) before music
+    std::string music = "stage";           // empty: no music
+    std::string ambience;                  // an ambient loop started with the music, or none
+    bool banner = true;                    // ask for the banner once the bars are in
+    std::string closeup;                   // opened with the close-up sound before the text
+    std::string text;  // the opening text event, from text_line; empty: none, and the move
+                       // buttons are shown at once instead
+    int text_line = 0;
+};
+
 class GameManager : public platform::Component {
     ESCAPE_COMPONENT(GameManager)
 public:
@@ -50,13 +67,13 @@ public:
 
     ~GameManager() override;
 
-    UIManager* ui = nullptr;
-    BtnManager* btn = nullptr;
-    ScreenManager* screen = nullptr;       // may be absent outside the stage scenes
-    UpscreenManager* up_screen = nullptr;  // may be absent outside the stage scenes
-    ItemManager* item = nullptr;
-    std::vector<const TextEvent*> stage_text;
-    int start_location = 0;
+    ESCAPE_FIELD(UIManager*, ui);
+    ESCAPE_FIELD(BtnManager*, btn);
+    ESCAPE_FIELD(ScreenManager*, screen);       // may be absent outside the stage scenes
+    ESCAPE_FIELD(UpscreenManager*, up_screen);  // may be absent outside the stage scenes
+    ESCAPE_FIELD(ItemManager*, item);
+    ESCAPE_FIELD(std::vector<const TextEvent*>, stage_text);
+    ESCAPE_FIELD(int, start_location);
     std::string hint_dl;
     std::string answer_dl;
     std::string hint2_dl;
@@ -64,12 +81,12 @@ public:
     const TextEvent* temp_text_deta = nullptr;
     int text_pointer = 0;
     bool gimmic_limiter = false;
-    bool ads_limiter = false;
+    ESCAPE_FIELD(bool, ads_limiter);
     int intro_flg = 0;
     int clear_flg = 0;
-    platform::GameObject* main_camera = nullptr;
-    platform::GameObject* ui_camera = nullptr;
-    platform::GameObject* up_camera = nullptr;
+    ESCAPE_FIELD(platform::GameObject*, main_camera);
+    ESCAPE_FIELD(platform::GameObject*, ui_camera);
+    ESCAPE_FIELD(platform::GameObject*, up_camera);
 
     // Engine hooks: creation runs StageAwake, the scene's start runs StageStart, every frame
     // the tap dispatch and StageUpdate.
@@ -80,7 +97,20 @@ public:
     void OnApplicationPause(bool paused) override;
 
     // --- The virtual operations, in the order of their slots
+    // Stage number from the scene name, black cover on; a stage's toolbar bars transparent.
     virtual void StageAwake();
+    // The start of a stage scene, the same for every stage but for its Opening():
+    //   1. StartBase: framework parts reset, start location, hint texts, stage gating
+    //   2. GiveStartItems: items carried in from an earlier stage or handed over at the start
+    //   3. music and ambience
+    //   4. RevealStage: the black cover fades out over 2 s, then the bars are shown and fade in
+    //      over 1 s
+    //   5. the banner; both blockers cleared
+    //   6. the opening close-up (with its sound) and text, or the move buttons without a text
+    //   7. StageOpened
+    // A scene without an Opening() runs StartBase alone. The title, select, opening, result and
+    // ending scenes replace StageStart altogether: their own resets of the framework parts,
+    // Uncover and (in the creation hook) TakeBarFades.
     virtual platform::Routine StageStart();
     virtual void StageUpdate() {}
     virtual void LocationEvent(int screen_num);
@@ -90,6 +120,27 @@ public:
 
     // The frame's tap: the 2D hit on the UI layer, else the world's ray (called by EarlyUpdate).
     void DispatchTap(platform::Vec2 screen_point);
+
+    // --- The start of a stage
+    // How this scene starts as a stage; none (the default) for a scene that is no stage.
+    virtual std::optional<StageOpening> Opening() const { return std::nullopt; }
+    // The base start routine (step 1 of StageStart); the black cover and the location blocker
+    // stay on after it.
+    platform::Routine StartBase();
+    // Step 2 of StageStart: gives the opening's start_items silently. A stage that restores
+    // what stored keys say was carried in adds that here.
+    virtual void GiveStartItems();
+    // Step 7 of StageStart, after the opening text has started.
+    virtual void StageOpened() {}
+    // The black cover (ui.top_fade) fades from alpha 1 to 0 over `seconds`.
+    platform::Routine Uncover(float seconds);
+
+    // --- Dialogue lines
+    // The gimmick code of the line the tap button has just started; empty for none, and for a
+    // tap that only completed a line still being written.
+    std::string TextGimmic() const;
+    // The line now shown, or nullptr.
+    const TextParameter* TextLine() const;
 
     // --- Controller
     platform::Routine GimmicLimiter();
@@ -136,18 +187,26 @@ public:
 
     // --- Items
     void ItemGet(std::string item_name, bool use);
+    // True while the inventory's selection is that item (for use or for its close-up).
+    bool Selected(std::string_view item_name) const;
     void ItemSelect(int item_num);
     void ItemUse(std::string item_name);
 
     // --- Dialogue
     void TextShow(std::string text_name, int text_num);
     platform::Routine TextRun(const TextEvent* text_event, int text_num, std::string mode);
+    // The tap button: completes the line being written, or starts the next one, which then is
+    // StartedLine().
     void TextChange();
     void TextClose();
     void CommonText(std::string obj_name);
     void TextCharacter(SelectCharacter select_chara, SelectSituation select_situ);
     // The event of `stage_text` with that name, or nullptr.
     const TextEvent* FindTextEvent(const std::string& text_name) const;
+    // The line the last press of the tap button started, with its gimmick code: what
+    // TapBtnAction reacts to. Empty when that press only completed a line, and after TextShow
+    // or TextClose.
+    const TextLineEvent& StartedLine() const { return started_line_; }
 
     // --- Menu, hints, clear
     void MenuShow();
@@ -177,24 +236,45 @@ public:
     // True while a close-up is open.
     bool UpscreenOpen() const;
 
+    // Conditions of gimmick rows: the stage number within a range (both ends included), an
+    // item selected.
+    static std::function<bool(const GameManager&)> UpToStage(int last);
+    static std::function<bool(const GameManager&)> FromStage(int first);
+    static std::function<bool(const GameManager&)> ItemSelected(std::string item_name);
+    // Effects of gimmick rows: a text event shown from a line (TextShow); the same over a
+    // close-up opened first with the close-up sound (UpscreenShow).
+    static std::function<void(GameManager&)> ShowLine(std::string text_name, int text_num);
+    static std::function<void(GameManager&)> ShowCloseUpLine(std::string upscreen_name,
+                                                             std::string text_name, int text_num);
+
 protected:
     // Sets an open/close pair: element 0 (open picture) active = open, element 1 = !open.
     static void SetPair(const std::vector<platform::GameObject*>& pair, bool open);
     void PlaySound(const std::string& item_name);
     static void SetActive(platform::GameObject* obj, bool active);
-    // The UI_Fade of a toolbar bar, set to alpha `alpha` at once; nullptr when the bar has none.
-    // Safe in the creation hook (StageAwake), before the fade's own creation hook has run.
-    UI_Fade* TakeBarFade(platform::GameObject* bar, float alpha);
-    // The opening of every stage's start: the black cover fades out over 2 s, then both toolbar
-    // bars are shown and fade in over 1 s (the fades as taken by TakeBarFade; either may be
-    // absent).
-    platform::Routine RevealStage(UI_Fade* top_bar, UI_Fade* bottom_bar);
+    static void SetCollider(platform::GameObject* obj, bool enabled);
+    // Takes the UI_Fade of the top and bottom toolbar bars into top_fade and bottom_fade and
+    // sets both to alpha 0 at once. Safe in the creation hook, before the fades' own.
+    void TakeBarFades();
+    // Step 4 of StageStart.
+    platform::Routine RevealStage();
     // The shared passages into and inside the cave: a move with the long move sound.
     void MoveThroughTheCave(int location);
+    // Sets a step flag from `from` to `to` when it holds `from`: "if intro_flg is 3, set it to
+    // 4 and ..." reads `if (Advance(intro_flg, 3, 4)) ...`.
+    static bool Advance(int& flag, int from, int to);
+
+    // The fades of the top and bottom toolbar bars (ui.top_fade is the black cover).
+    UI_Fade* top_fade = nullptr;
+    UI_Fade* bottom_fade = nullptr;
 
 private:
     static inline GameManager* instance_ = nullptr;
     uint64_t text_run_serial_ = 0;  // raised by every TextRun: the newest one finishes the line
+    TextLineEvent started_line_;
+
+    // The shared world's gimmick table, by object name and stage number.
+    static const GimmickTable<GameManager>& SharedGimmicks();
 };
 
 }  // namespace game

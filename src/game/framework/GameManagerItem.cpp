@@ -20,6 +20,15 @@ void GameManager::ItemGet(std::string item_name, bool use) {
     if (item) item->ItemEnable(item_name, use);
 }
 
+bool GameManager::Selected(std::string_view item_name) const {
+    return item && item->item_state.find(item_name) != std::string::npos;
+}
+
+std::function<bool(const GameManager&)> GameManager::ItemSelected(std::string item_name) {
+    return
+        [item_name = std::move(item_name)](const GameManager& g) { return g.Selected(item_name); };
+}
+
 void GameManager::ItemUse(std::string item_name) {
     if (item) item->ItemDisable(item_name);
 }

@@ -2,8 +2,6 @@
 // may use, and its open/close pairs.
 #include "game/framework/GameManager.h"
 
-#include <limits>
-
 #include "game/framework/ScreenManager.h"
 #include "game/framework/UpscreenManager.h"
 #include "platform/scene/Engine.h"
@@ -37,147 +35,127 @@ ESCAPE_PAIR_OPERATION(Sc03_Furnace_Open, sc03_furnace_open, "open_05")
 
 #undef ESCAPE_PAIR_OPERATION
 
+std::function<bool(const GameManager&)> GameManager::UpToStage(int last) {
+    return [last](const GameManager& g) { return g.stage_num <= last; };
+}
+
+std::function<bool(const GameManager&)> GameManager::FromStage(int first) {
+    return [first](const GameManager& g) { return g.stage_num >= first; };
+}
+
 void GameManager::CommonGimmic(std::string obj_name) {
-    // One row per shared object and range of stages (both ends included); the first row that
-    // matches acts. A row with a close-up and a text opens the close-up first.
-    struct Row {
-        const char* name;
-        int min_stage, max_stage;
-        void (*effect)(GameManager& gm);
-    };
-    constexpr int ANY_LOW = std::numeric_limits<int>::min(),
-                  ANY_HIGH = std::numeric_limits<int>::max();
-    static constexpr Row rows[] = {
-        {"Sc00_Up_Ship", ANY_LOW, ANY_HIGH, [](GameManager& g) { g.TextShow("Common_02", 24); }},
-        {"Sc01_Hint", ANY_LOW, ANY_HIGH, [](GameManager& g) { g.TextClose(); }},
-        {"Sc01_Drawer_Close", ANY_LOW, ANY_HIGH,
+    RunGimmick(SharedGimmicks(), *this, obj_name);
+}
+
+// One row per shared object and range of stages. A row with a close-up and a text opens the
+// close-up first.
+const GimmickTable<GameManager>& GameManager::SharedGimmicks() {
+    static const GimmickTable<GameManager> rows = {
+        {"Sc00_Up_Ship", ALWAYS, ShowLine("Common_02", 24)},
+        {"Sc01_Hint", ALWAYS, [](GameManager& g) { g.TextClose(); }},
+        {"Sc01_Drawer_Close", ALWAYS,
          [](GameManager& g) {
              g.TextClose();
              g.Sc01_Drawer_Open(true, true);
          }},
-        {"Sc01_Drawer_Open", ANY_LOW, ANY_HIGH,
-         [](GameManager& g) { g.Sc01_Drawer_Open(false, true); }},
-        {"Sc01_Box_Close", ANY_LOW, 1, [](GameManager& g) { g.TextShow("Common_02", 2); }},
-        {"Sc01_Box_Close", 2, ANY_HIGH,
+        {"Sc01_Drawer_Open", ALWAYS, [](GameManager& g) { g.Sc01_Drawer_Open(false, true); }},
+        {"Sc01_Box_Close", UpToStage(1), ShowLine("Common_02", 2)},
+        {"Sc01_Box_Close", FromStage(2),
          [](GameManager& g) {
              g.TextClose();
              g.Sc01_Box_Open(true, true);
          }},
-        {"Sc01_Box_Open", ANY_LOW, ANY_HIGH, [](GameManager& g) { g.Sc01_Box_Open(false, true); }},
-        {"Sc01_ShelfDoor_CloseLeft", ANY_LOW, ANY_HIGH,
+        {"Sc01_Box_Open", ALWAYS, [](GameManager& g) { g.Sc01_Box_Open(false, true); }},
+        {"Sc01_ShelfDoor_CloseLeft", ALWAYS,
          [](GameManager& g) {
              g.TextClose();
              g.Sc01_ShelfDoor_OpenLeft(true, true);
          }},
-        {"Sc01_ShelfDoor_OpenLeft", ANY_LOW, ANY_HIGH,
+        {"Sc01_ShelfDoor_OpenLeft", ALWAYS,
          [](GameManager& g) { g.Sc01_ShelfDoor_OpenLeft(false, true); }},
-        {"Sc01_ShelfDoor_CloseRight", ANY_LOW, 1,
-         [](GameManager& g) {
-             g.UpscreenShow("Sc01_ShelfLock", "upscreen");
-             g.TextShow("Common_02", 4);
-         }},
-        {"Sc01_ShelfDoor_CloseRight", 2, ANY_HIGH,
+        {"Sc01_ShelfDoor_CloseRight", UpToStage(1),
+         ShowCloseUpLine("Sc01_ShelfLock", "Common_02", 4)},
+        {"Sc01_ShelfDoor_CloseRight", FromStage(2),
          [](GameManager& g) {
              g.TextClose();
              g.Sc01_ShelfDoor_OpenRight(true, true);
          }},
-        {"Sc01_ShelfDoor_OpenRight", ANY_LOW, ANY_HIGH,
+        {"Sc01_ShelfDoor_OpenRight", ALWAYS,
          [](GameManager& g) { g.Sc01_ShelfDoor_OpenRight(false, true); }},
-        {"Sc01_Toolbox_Close", ANY_LOW, 5,
+        {"Sc01_Toolbox_Close", UpToStage(5),
          [](GameManager& g) {
              g.TextClose();
              g.UpscreenShow("Sc01_Lock", "upscreen");
          }},
-        {"Sc01_Toolbox_Close", 6, ANY_HIGH,
+        {"Sc01_Toolbox_Close", FromStage(6),
          [](GameManager& g) {
              g.TextClose();
              g.Sc01_Toolbox_Open(true, true);
          }},
-        {"Sc01_Toolbox_Open", ANY_LOW, ANY_HIGH,
-         [](GameManager& g) { g.Sc01_Toolbox_Open(false, true); }},
-        {"Sc01_Up_Lock", ANY_LOW, ANY_HIGH,
-         [](GameManager& g) { g.StartRoutine(g.ToolLock(), "ToolLock"); }},
-        {"Sc01_SketchBook", ANY_LOW, ANY_HIGH, [](GameManager& g) { g.TextShow("Common_02", 6); }},
-        {"Sc01_Sketchbook_01", ANY_LOW, ANY_HIGH,
+        {"Sc01_Toolbox_Open", ALWAYS, [](GameManager& g) { g.Sc01_Toolbox_Open(false, true); }},
+        {"Sc01_Up_Lock", ALWAYS, [](GameManager& g) { g.StartRoutine(g.ToolLock(), "ToolLock"); }},
+        {"Sc01_SketchBook", ALWAYS, ShowLine("Common_02", 6)},
+        {"Sc01_Sketchbook_01", ALWAYS,
          [](GameManager& g) {
              g.TextClose();
              g.StartRoutine(g.SketchBookPage(1), "SketchBookPage");
          }},
-        {"Sc01_Sketchbook_02", ANY_LOW, ANY_HIGH,
+        {"Sc01_Sketchbook_02", ALWAYS,
          [](GameManager& g) {
              g.TextClose();
              g.StartRoutine(g.SketchBookPage(2), "SketchBookPage");
          }},
-        {"Sc01_Sketchbook_03", ANY_LOW, ANY_HIGH,
+        {"Sc01_Sketchbook_03", ALWAYS,
          [](GameManager& g) {
              g.TextClose();
              g.StartRoutine(g.SketchBookPage(0), "SketchBookPage");
          }},
-        {"Sc02_Up_Fall", ANY_LOW, ANY_HIGH, [](GameManager& g) { g.TextShow("Common_02", 10); }},
-        {"Sc03_Up_Microscope", ANY_LOW, 4, [](GameManager& g) { g.TextShow("Common_02", 12); }},
-        {"Sc03_Up_Furnace", ANY_LOW, 4, [](GameManager& g) { g.TextShow("Common_02", 14); }},
-        {"Sc03_Furnace", ANY_LOW, 4,
+        {"Sc02_Up_Fall", ALWAYS, ShowLine("Common_02", 10)},
+        {"Sc03_Up_Microscope", UpToStage(4), ShowLine("Common_02", 12)},
+        {"Sc03_Up_Furnace", UpToStage(4), ShowLine("Common_02", 14)},
+        {"Sc03_Furnace", UpToStage(4),
          [](GameManager& g) { g.UpscreenShow("Sc03_Furnace_Under", "upscreen"); }},
-        {"Sc03_Furnace", 5, ANY_HIGH,
+        {"Sc03_Furnace", FromStage(5),
          [](GameManager& g) { g.UpscreenShow("Sc03_Furnace_Door", "upscreen"); }},
-        {"Sc03_Furnace_Close", ANY_LOW, ANY_HIGH,
+        {"Sc03_Furnace_Close", ALWAYS,
          [](GameManager& g) {
              g.TextClose();
              g.Sc03_Furnace_Open(true, true);
          }},
-        {"Sc03_Furnace_Open", ANY_LOW, ANY_HIGH,
-         [](GameManager& g) { g.Sc03_Furnace_Open(false, true); }},
-        {"Sc03_Drawer_Close", ANY_LOW, ANY_HIGH,
+        {"Sc03_Furnace_Open", ALWAYS, [](GameManager& g) { g.Sc03_Furnace_Open(false, true); }},
+        {"Sc03_Drawer_Close", ALWAYS,
          [](GameManager& g) {
              g.TextClose();
              g.Sc03_Drawer_Open(true, true);
          }},
-        {"Sc03_Drawer_Open", ANY_LOW, ANY_HIGH,
-         [](GameManager& g) { g.Sc03_Drawer_Open(false, true); }},
-        {"Sc03_Pull_Close", ANY_LOW, ANY_HIGH,
+        {"Sc03_Drawer_Open", ALWAYS, [](GameManager& g) { g.Sc03_Drawer_Open(false, true); }},
+        {"Sc03_Pull_Close", ALWAYS,
          [](GameManager& g) {
              g.TextShow("Common_02", 26);
              g.Sc03_Pull_Open(true, true);
          }},
-        {"Sc03_Pull_Open", ANY_LOW, ANY_HIGH,
+        {"Sc03_Pull_Open", ALWAYS,
          [](GameManager& g) {
              g.TextClose();
              g.Sc03_Pull_Open(false, true);
          }},
-        {"Sc03_Box_Close", ANY_LOW, 5,
-         [](GameManager& g) {
-             g.UpscreenShow("Sc03_Lock", "upscreen");
-             g.TextShow("Common_02", 16);
-         }},
-        {"Sc03_Box_Close", 6, ANY_HIGH,
+        {"Sc03_Box_Close", UpToStage(5), ShowCloseUpLine("Sc03_Lock", "Common_02", 16)},
+        {"Sc03_Box_Close", FromStage(6),
          [](GameManager& g) {
              g.TextClose();
              g.Sc03_Box_Open(true, true);
          }},
-        {"Sc03_Box_Open", ANY_LOW, ANY_HIGH, [](GameManager& g) { g.Sc03_Box_Open(false, true); }},
-        {"Sc03_Up_Lock", ANY_LOW, ANY_HIGH, [](GameManager& g) { g.TextShow("Common_02", 22); }},
-        {"Sc04_Shack", ANY_LOW, 4,
-         [](GameManager& g) {
-             g.UpscreenShow("Sc04_Door", "upscreen");
-             g.TextShow("Common_01", 0);
-         }},
-        {"Sc04_Shack", 5, ANY_HIGH,
+        {"Sc03_Box_Open", ALWAYS, [](GameManager& g) { g.Sc03_Box_Open(false, true); }},
+        {"Sc03_Up_Lock", ALWAYS, ShowLine("Common_02", 22)},
+        {"Sc04_Shack", UpToStage(4), ShowCloseUpLine("Sc04_Door", "Common_01", 0)},
+        {"Sc04_Shack", FromStage(5),
          [](GameManager& g) { g.UpscreenShow("Sc04_Room", "upscreen"); }},
-        {"Sc05_Up_Fill", ANY_LOW, ANY_HIGH, [](GameManager& g) { g.TextShow("Common_02", 20); }},
-        {"Sc05_Move", ANY_LOW, ANY_HIGH, [](GameManager& g) { g.MoveThroughTheCave(6); }},
-        {"Sc06_Move", ANY_LOW, 6,
-         [](GameManager& g) {
-             g.UpscreenShow("TextUp", "upscreen");
-             g.TextShow("Common_02", 18);
-         }},
-        {"Sc06_Move", 7, ANY_HIGH, [](GameManager& g) { g.MoveThroughTheCave(7); }},
+        {"Sc05_Up_Fill", ALWAYS, ShowLine("Common_02", 20)},
+        {"Sc05_Move", ALWAYS, [](GameManager& g) { g.MoveThroughTheCave(6); }},
+        {"Sc06_Move", UpToStage(6), ShowCloseUpLine("TextUp", "Common_02", 18)},
+        {"Sc06_Move", FromStage(7), [](GameManager& g) { g.MoveThroughTheCave(7); }},
     };
-    for (const Row& row : rows) {
-        if (obj_name == row.name && stage_num >= row.min_stage && stage_num <= row.max_stage) {
-            row.effect(*this);
-            return;
-        }
-    }
+    return rows;
 }
 
 void GameManager::MoveThroughTheCave(int location) {

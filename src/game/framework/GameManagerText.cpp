@@ -20,6 +20,7 @@ const TextEvent* GameManager::FindTextEvent(const std::string& text_name) const 
 }
 
 void GameManager::TextShow(std::string text_name, int text_num) {
+    started_line_ = {};
     text_pointer = text_num == -1 ? 0 : text_num;
     if (ui && ui->tool) {
         SetActive(ui->tool->bottom.text_frame, true);
@@ -85,11 +86,16 @@ Routine GameManager::TextRun(const TextEvent* text_event, int text_num, std::str
 }
 
 void GameManager::TextChange() {
+    started_line_ = {};
     UI_Text* text = ui ? ui->text : nullptr;
     if (!text || !text->now_event) return;
     const TextEvent* event = text->now_event;
     if (text->text_completed) {
         text_pointer += 1;
+        if (text_pointer >= 0 && static_cast<size_t>(text_pointer) < event->parameters.size()) {
+            const TextParameter& line = event->parameters[text_pointer];
+            started_line_ = {event, text_pointer, line.character, line.gimmic};
+        }
         StartRoutine(TextRun(event, text_pointer, "scroll"), "TextRun");
     } else {
         StartRoutine(TextRun(event, text_pointer, "skip"), "TextRun");
@@ -97,6 +103,7 @@ void GameManager::TextChange() {
 }
 
 void GameManager::TextClose() {
+    started_line_ = {};
     temp_text_deta = nullptr;
     text_pointer = 0;
     if (ui && ui->tool) {

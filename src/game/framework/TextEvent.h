@@ -13,6 +13,7 @@
 
 #include "platform/core/Math.h"
 #include "platform/scene/Reflection.h"
+#include "platform/scene/UILabel.h"
 
 namespace game {
 
@@ -61,11 +62,29 @@ struct TextParameter {
     platform::Color text_color{1, 1, 1, 1};
     std::string text;  // "\n" separates sub-lines written one after another
     std::vector<TextTag> tags;
+
+    // Made from `text` and `tags` by PrepareLine (TextLine.h) when the file loads: the line as
+    // the label draws it and the writer types it, and its gimmick code (empty if none).
+    std::vector<platform::TextRun> runs;
+    std::string gimmic;
 };
 
 struct TextEvent {
     std::string event_name;
     std::vector<TextParameter> parameters;
+};
+
+// A line that the player's tap on the tap button has just started, for the stage controller's
+// TapBtnAction. A tap that only completes a line still being written starts none, and neither
+// does TextShow (the first line of a passage), so a line's gimmick code acts only when the
+// player taps on to its line.
+struct TextLineEvent {
+    const TextEvent* event = nullptr;  // nullptr: the tap started no line
+    int line = -1;
+    SelectCharacter character = SelectCharacter::End;
+    std::string gimmic;  // the line's gimmick code, empty if it has none
+
+    explicit operator bool() const { return event != nullptr; }
 };
 
 // Whether `a` is `b` within the colour tolerance of the text runner (1e-10 on the summed

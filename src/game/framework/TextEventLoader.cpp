@@ -6,7 +6,7 @@
 #include <memory>
 #include <sstream>
 
-#include "game/framework/UI_Text.h"
+#include "game/framework/TextLine.h"
 #include "platform/core/Paths.h"
 #include "platform/core/StringUtil.h"
 #include "platform/headless/AssetCheck.h"
@@ -25,6 +25,35 @@ std::string TextEventError::Format() const {
 
 namespace {
 
+// The problems of one file, up to MAX_ERRORS: a file of garbage says what is wrong with it
+// without a flood of messages.
+class Problems {
+public:
+    explicit Problems(std::vector<TextEventError>& errors) : errors_(errors) {}
+    void Add(TextEventError e) {
+        if (full_) return;
+        if (++count_ > TextEventLoader::MAX_ERRORS) {
+            e.message = "too many problems; the rest of the file is not read";
+            full_ = true;
+        }
+        errors_.push_back(std::move(e));
+    }
+    void Stop() { full_ = true; }
+    bool Full() const { return full_; }
+    size_t Count() const { return count_; }
+
+private:
+    std::vector<TextEventError>& errors_;
+    size_t count_ = 0;
+    bool full_ = false;
+};
+
+// Where the records and their tags stand in the file, for messages.
+struct SourceLines {
+    std::vector<int> records;
+    std::vector<std::vector<int>> tags;  // per record
+};
+
 template <class E>
 std::string NameList() {
     std::string names;
@@ -42,52 +71,6 @@ bool LookUp(const std::string& word, E& out) {
             return true;
         }
     return false;
-}
-
-// The most text the tags of one line may add to it in the dialogue writer, and the most tags
-// a line may have: the writer goes through the whole line once for each of its tags.
-constexpr size_t MAX_TAGGED_BYTES = 64 * 1024;
-constexpr size_t MAX_TAGS = 64;
-
-size_t Occurrences(std::string_view text, std::string_view part) {
-    size_t n = 0;
-    for (size_t at = text.find(part); at != std::string_view::npos;
-         at = text.find(part, at + part.size()))
-        ++n;
-    return n;
-}
-
-// Whether the writer's TextRebuild (UI_Text) adds at most MAX_TAGGED_BYTES to the line. Its
-// tags are applied one after another to the text the earlier ones made, so a code that holds
-// its own fragment ("a" -> [aaaaaa]) multiplies the text with every tag: the text is built here
-// tag by tag only while it stays under the limit.
-bool TagsWithinLimit(const TextParameter& p) {
-    std::vector<std::pair<std::string, std::string>> pairs;  // as TextRebuild makes them
-    for (const TextTag& tag : p.tags) {
-        if (tag.tag_code.find('[') == std::string::npos) continue;
-        const size_t slash = tag.target.find('/');
-        const std::string fragment =
-            slash == std::string::npos ? tag.target : tag.target.substr(0, slash);
-        const std::string context =
-            slash == std::string::npos ? tag.target : tag.target.substr(slash + 1);
-        const std::string decorated = platform::Contains(tag.tag_code, "[w")
-                                          ? tag.tag_code + fragment + "[/w]"
-                                          : "[c]" + tag.tag_code + fragment + "[-][/c]";
-        pairs.emplace_back(context, platform::ReplaceAll(context, fragment, decorated));
-    }
-    const size_t limit = p.text.size() + MAX_TAGGED_BYTES;
-    std::string text = p.text;
-    for (const auto& [from, to] : pairs) {
-        if (from.empty() || to.size() <= from.size()) {
-            text = platform::ReplaceAll(std::move(text), from, to);
-            continue;
-        }
-        const size_t n = Occurrences(text, from);
-        if (text.size() > limit || n > (limit - text.size()) / (to.size() - from.size()))
-            return false;
-        text = platform::ReplaceAll(std::move(text), from, to);
-    }
-    return true;
 }
 
 bool IsHex(char c) {
@@ -155,23 +138,29 @@ std::vector<std::string> Words(std::string_view s) {
 
 class Parser {
 public:
-    Parser(const std::string& file, const std::string& event, TextEvent& out,
-           std::vector<TextEventError>& errors)
-        : file_(file), event_(event), out_(out), errors_(errors) {}
+    Parser(const std::string& file, const std::string& event, TextEvent& out, Problems& problems)
+        : file_(file), event_(event), out_(out), problems_(problems) {}
 
-    TextEventLoader::SourceLines lines;
+    SourceLines lines;
 
-    void Run(const std::string& text) {
-        std::istringstream in(text);
-        std::string raw;
+    void Run(std::string_view text) {
         int number = 0;
-        while (std::getline(in, raw)) {
+        for (size_t start = 0; start < text.size() && !problems_.Full();) {
+            size_t end = text.find('\n', start);
+            if (end == std::string_view::npos) end = text.size();
+            std::string_view raw = text.substr(start, end - start);
+            start = end + 1;
             ++number;
-            if (!raw.empty() && raw.back() == '\r') raw.pop_back();
-            if (number == 1 && platform::StartsWith(raw, "\xEF\xBB\xBF")) raw.erase(0, 3);
+            if (!raw.empty() && raw.back() == '\r') raw.remove_suffix(1);
+            if (number == 1 && raw.starts_with("\xEF\xBB\xBF")) raw.remove_prefix(3);
+            line_ = number;
+            if (!platform::IsValidUtf8(raw)) {
+                Error("the line is not UTF-8 text");
+                last_ok_ = false;
+                continue;
+            }
             const std::string line = platform::Trim(raw);
             if (line.empty() || line[0] == '#') continue;
-            line_ = number;
             if (raw[0] == ' ' || raw[0] == '\t')
                 Indented(line);
             else if (line[0] == '@')
@@ -184,28 +173,44 @@ public:
     }
 
 private:
-    void Error(const std::string& message) { errors_.push_back({file_, event_, line_, message}); }
+    void Error(const std::string& message) { problems_.Add({file_, event_, line_, message}); }
+
+    bool Room(size_t more) {
+        if (out_.parameters.size() + more <= TextEventLoader::MAX_LINES) return true;
+        Error("the event would have more than " + std::to_string(TextEventLoader::MAX_LINES) +
+              " lines");
+        problems_.Stop();
+        return false;
+    }
 
     void Add(TextParameter p) {
+        if (!Room(1)) return;
         out_.parameters.push_back(std::move(p));
         lines.records.push_back(line_);
         lines.tags.emplace_back();
         last_ok_ = true;
+        too_many_tags_told_ = false;
     }
 
     void IndexMark(const std::string& line) {
         std::vector<std::string> words = Words(std::string_view(line).substr(1));
         std::optional<int> index = words.empty() ? std::nullopt : platform::ParseInt(words[0]);
-        if (!index) {
-            Error("expected '@' and a line index, got '" + line + "'");
-        } else if (!out_.parameters.empty() &&
-                   out_.parameters.back().character != SelectCharacter::End) {
+        if (!index || *index < 0) {
+            Error("expected '@' and a line index, got '" + Excerpt(line) + "'");
+            return;
+        }
+        const std::string mark = "'@" + std::to_string(*index) + "'";
+        const size_t at = static_cast<size_t>(*index);
+        if (!out_.parameters.empty() && out_.parameters.back().character != SelectCharacter::End) {
             // A mark opens a passage, so the one before it must be closed; saying so beats the
             // off-by-one count that follows from the missing line.
-            Error("the passage before '@" + std::to_string(*index) + "' has no End line");
-        } else if (static_cast<size_t>(*index) != out_.parameters.size()) {
-            Error("'@" + std::to_string(*index) + "' stands before line " +
-                  std::to_string(out_.parameters.size()) + " of the event");
+            Error("the passage before " + mark + " has no End line");
+        } else if (at < out_.parameters.size()) {
+            Error("the passage before " + mark + " runs past it, to line " +
+                  std::to_string(out_.parameters.size() - 1));
+        } else if (Room(at - out_.parameters.size())) {
+            // End lines fill the gap, so the next passage starts at the line stage code names.
+            while (out_.parameters.size() < at) Add(TextParameter{});
         }
     }
 
@@ -216,7 +221,7 @@ private:
             Error(
                 "expected 'Speaker [Situation] [face=...] [pos=...] [color=#...]: text' or End, "
                 "got '" +
-                line + "'");
+                Excerpt(line) + "'");
             return;
         }
         std::vector<std::string> words = Words(std::string_view(line).substr(0, colon));
@@ -230,7 +235,7 @@ private:
             return;
         }
         if (!LookUp(words[0], p.character)) {
-            Error("unknown speaker '" + words[0] + "' (expected one of " +
+            Error("unknown speaker '" + Excerpt(words[0]) + "' (expected one of " +
                   NameList<SelectCharacter>() + ")");
             return;
         }
@@ -240,10 +245,10 @@ private:
             const size_t eq = w.find('=');
             if (eq == std::string::npos) {
                 if (has_situation) {
-                    Error("a second situation '" + w + "'");
+                    Error("a second situation '" + Excerpt(w) + "'");
                     ok = false;
                 } else if (!LookUp(w, p.situation)) {
-                    Error("unknown situation '" + w + "' (expected one of " +
+                    Error("unknown situation '" + Excerpt(w) + "' (expected one of " +
                           NameList<SelectSituation>() + ")");
                     ok = false;
                 }
@@ -256,7 +261,7 @@ private:
                          : key == "color" ? &has_color
                                           : nullptr;
             if (!seen) {
-                Error("unknown option '" + key + "' (expected face, pos or color)");
+                Error("unknown option '" + Excerpt(key) + "' (expected face, pos or color)");
                 ok = false;
                 continue;
             }
@@ -281,16 +286,16 @@ private:
                 else if (auto n = platform::ParseInt(value))
                     p.text_position = *n;
                 else
-                    Error("bad pos '" + value +
+                    Error("bad pos '" + Excerpt(value) +
                           "' (expected left, center, right, keep or a number)"),
                         ok = false;
             } else if (!ParseColor(value, p.text_color)) {
-                Error("bad colour '" + value + "' (expected #rrggbb or #rrggbbaa)");
+                Error("bad colour '" + Excerpt(value) + "' (expected #rrggbb or #rrggbbaa)");
                 ok = false;
             }
         }
         p.text = Unescape(platform::Trim(std::string_view(line).substr(colon + 1)));
-        if (!ok) return;
+        if (!ok || !TextFits(p.text)) return;
         Add(std::move(p));
     }
 
@@ -306,6 +311,7 @@ private:
         if (line[0] == '|') {
             std::string more = Unescape(platform::Trim(std::string_view(line).substr(1)));
             p.text += (p.text.empty() ? "" : "\n") + more;
+            if (!TextFits(p.text)) last_ok_ = false;
             return;
         }
         TextTag tag;
@@ -326,11 +332,11 @@ private:
             if (arrow == std::string::npos) {
                 // A bare word is a gimmick code: it decorates nothing, so it needs no target.
                 if (line.find('[') != std::string::npos) {
-                    Error("the code '" + line + "' decorates text and needs a target: 'target -> " +
-                          line + "'");
+                    Error("the code '" + Excerpt(line) +
+                          "' decorates text and needs a target: 'target -> " + Excerpt(line) + "'");
                 } else if (Words(line).size() != 1) {
-                    Error("expected 'target -> code' or a gimmick code of one word, got '" + line +
-                          "'");
+                    Error("expected 'target -> code' or a gimmick code of one word, got '" +
+                          Excerpt(line) + "'");
                 } else {
                     tag.tag_code = line;
                     AddTag(p, std::move(tag));
@@ -358,36 +364,54 @@ private:
     }
 
     void AddTag(TextParameter& p, TextTag tag) {
+        if (p.tags.size() >= TextEventLoader::MAX_TAGS) {
+            if (!too_many_tags_told_)
+                Error("the line has more than " + std::to_string(TextEventLoader::MAX_TAGS) +
+                      " tags");
+            too_many_tags_told_ = true;
+            return;
+        }
         p.tags.push_back(std::move(tag));
         lines.tags.back().push_back(line_);
+    }
+
+    bool TextFits(const std::string& text) {
+        if (text.size() <= TextEventLoader::MAX_TEXT_BYTES) return true;
+        Error("the line's text is longer than " + std::to_string(TextEventLoader::MAX_TEXT_BYTES) +
+              " bytes");
+        return false;
     }
 
     const std::string& file_;
     const std::string& event_;
     TextEvent& out_;
-    std::vector<TextEventError>& errors_;
+    Problems& problems_;
     int line_ = 0;
     bool last_ok_ = true;
+    bool too_many_tags_told_ = false;
 };
 
-// Whether every "[" of `s` has a "]" somewhere after it.
-bool MarkupClosed(const std::string& s) {
-    const size_t open = s.rfind('[');
-    return open == std::string::npos || s.find(']', open) != std::string::npos;
-}
-
-bool IsColorCode(const std::string& code) {
-    return code.size() >= 2 && code.front() == '[' && code.back() == ']' &&
-           (code.size() == 8 || code.size() == 10) &&
-           AllHex(std::string_view(code).substr(1, code.size() - 2));
-}
-
-bool ReadFile(const fs::path& path, std::string& out) {
+bool ReadFile(const fs::path& path, std::string& out, std::string& error) {
+    std::error_code ec;
+    const auto size = fs::file_size(path, ec);
+    if (ec) {
+        error = "cannot be read";
+        return false;
+    }
+    if (size > TextEventLoader::MAX_FILE_BYTES) {
+        error =
+            "the file is larger than " + std::to_string(TextEventLoader::MAX_FILE_BYTES) + " bytes";
+        return false;
+    }
     std::ifstream in(path, std::ios::binary);
-    if (!in) return false;
+    if (!in) {
+        error = "cannot be read";
+        return false;
+    }
     std::ostringstream s;
     s << in.rdbuf();
     out = s.str();
+    if (in.bad()) error = "cannot be read";
     return !in.bad();
 }
 
@@ -408,90 +432,60 @@ const platform::AssetCheck TEXT_EVENT_CHECK("text events", [](platform::Engine&,
         problems.push_back(e.Format());
 });
 
-}  // namespace
-
-void TextEventLoader::Check(const TextEvent& event, const std::string& file,
-                            const SourceLines& lines, std::vector<TextEventError>& errors) {
+// Makes every line's runs and reports what the runner cannot live with: a last passage
+// without its End line, and the markup problems of each line (TextLine.h).
+void Prepare(TextEvent& event, const std::string& file, const SourceLines& lines,
+             Problems& problems) {
     auto error = [&](size_t i, const std::string& message) {
-        errors.push_back(
+        problems.Add(
             {file, event.event_name, i < lines.records.size() ? lines.records[i] : 0, message});
     };
-    auto tag_error = [&](size_t i, size_t t, const std::string& message) {
-        const bool known = i < lines.tags.size() && t < lines.tags[i].size();
-        if (known)
-            errors.push_back({file, event.event_name, lines.tags[i][t], message});
-        else
-            error(i, message);
-    };
     if (event.parameters.empty()) {
-        errors.push_back({file, event.event_name, 0, "the event holds no lines"});
+        problems.Add({file, event.event_name, 0, "the event holds no lines"});
         return;
     }
     if (event.parameters.back().character != SelectCharacter::End)
         error(event.parameters.size() - 1, "the last passage has no End line after it");
     for (size_t i = 0; i < event.parameters.size(); ++i) {
-        const TextParameter& p = event.parameters[i];
-        if (p.character == SelectCharacter::End) continue;
-        if (!MarkupClosed(p.text)) error(i, "a '[' in the text has no ']' after it");
-        if (p.tags.size() > MAX_TAGS) {
-            error(i, "the line has " + std::to_string(p.tags.size()) + " tags; at most " +
-                         std::to_string(MAX_TAGS) + " are allowed");
-            continue;
-        }
-        for (size_t t = 0; t < p.tags.size(); ++t) {
-            const TextTag& tag = p.tags[t];
-            const std::string& code = tag.tag_code;
-            if (code.find('[') == std::string::npos)
-                continue;  // a gimmick code: its target is not used
-            const std::string what = "tag '" + tag.target + " -> " + code + "': ";
-            if (!MarkupClosed(code)) {
-                tag_error(i, t, what + "a '[' in the code has no ']' after it");
+        TextParameter& p = event.parameters[i];
+        BuiltLine built = BuildLine(p.text, p.tags);
+        for (const LineProblem& problem : built.problems) {
+            if (problem.tag < 0) {
+                error(i, problem.message);
                 continue;
             }
-            if (platform::Contains(code, "[w")) {
-                std::string digits;
-                for (char c : code)
-                    if ((c >= '0' && c <= '9') || c == '.') digits += c;
-                if (!platform::ParseDouble(digits))
-                    tag_error(i, t, what + "the wait code gives no seconds");
-            } else if (!IsColorCode(code)) {
-                tag_error(
-                    i, t,
-                    what +
-                        "the code is neither a colour [rrggbb], a wait [w0.2] nor a gimmick code");
-            }
-            const size_t slash = tag.target.find('/');
-            const std::string fragment =
-                slash == std::string::npos ? tag.target : tag.target.substr(0, slash);
-            const std::string context =
-                slash == std::string::npos ? tag.target : tag.target.substr(slash + 1);
-            if (fragment.empty())
-                tag_error(i, t, what + "the target is empty");
-            else if (!platform::Contains(context, fragment))
-                tag_error(
-                    i, t,
-                    what + "'" + fragment + "' does not occur in its context '" + context + "'");
-            else if (!platform::Contains(p.text, context))
-                tag_error(i, t, what + "'" + context + "' does not occur in the text");
+            const size_t t = static_cast<size_t>(problem.tag);
+            const TextTag& tag = p.tags[t];
+            const std::string message = "tag '" + Excerpt(tag.target) + " -> " +
+                                        Excerpt(tag.tag_code) + "': " + problem.message;
+            if (i < lines.tags.size() && t < lines.tags[i].size())
+                problems.Add({file, event.event_name, lines.tags[i][t], message});
+            else
+                error(i, message);
         }
-        if (!TagsWithinLimit(p))
-            error(i, "its tags add more than " + std::to_string(MAX_TAGGED_BYTES) +
-                         " bytes to the line (a tag's code holds the fragment it decorates, and "
-                         "each tag decorates the text the others made)");
+        p.runs = std::move(built.runs);
+        p.gimmic = std::move(built.gimmic);
     }
 }
 
-bool TextEventLoader::Parse(const std::string& text, const std::string& file,
+}  // namespace
+
+bool TextEventLoader::Parse(std::string_view text, const std::string& file,
                             const std::string& event_name, TextEvent& out,
                             std::vector<TextEventError>& errors) {
-    const size_t before = errors.size();
     out = TextEvent{};
     out.event_name = event_name;
-    Parser parser(file, event_name, out, errors);
+    Problems problems(errors);
+    if (text.size() > MAX_FILE_BYTES) {
+        problems.Add({file, event_name, 0,
+                      "the file is larger than " + std::to_string(MAX_FILE_BYTES) + " bytes"});
+        return false;
+    }
+    Parser parser(file, event_name, out, problems);
     parser.Run(text);
     // Structure checks only make sense on a file whose every line was read.
-    if (errors.size() == before) Check(out, file, parser.lines, errors);
-    return errors.size() == before;
+    if (problems.Count() == 0) Prepare(out, file, parser.lines, problems);
+    return problems.Count() == 0;
 }
 
 const TextEvent* TextEventLoader::Find(const std::string& ref, std::string& error) {
@@ -513,10 +507,12 @@ const TextEvent* TextEventLoader::Find(const fs::path& root, const std::string& 
     auto [it, fresh] = Cache().try_emplace(path->string());
     CacheEntry& entry = it->second;
     if (fresh) {
-        std::string text;
+        std::string text, read_error;
         std::error_code ec;
-        if (!fs::is_regular_file(*path, ec) || !ReadFile(*path, text)) {
+        if (!fs::is_regular_file(*path, ec)) {
             entry.error = "text event '" + ref + "': no file " + path->string();
+        } else if (!ReadFile(*path, text, read_error)) {
+            entry.error = "text event '" + ref + "': " + path->string() + " " + read_error;
         } else {
             auto event = std::make_unique<TextEvent>();
             std::vector<TextEventError> errors;
@@ -555,9 +551,9 @@ std::vector<TextEventError> TextEventLoader::CheckAll(const fs::path& root) {
             if (file.extension() != ".txt" || !fs::is_regular_file(file, ec)) continue;
             const std::string shown =
                 shown_root + "/" + group.filename().string() + "/" + file.filename().string();
-            std::string text;
-            if (!ReadFile(file, text)) {
-                errors.push_back({shown, "", 0, "cannot be read"});
+            std::string text, read_error;
+            if (!ReadFile(file, text, read_error)) {
+                errors.push_back({shown, "", 0, read_error});
                 continue;
             }
             TextEvent event;

@@ -18,7 +18,7 @@
 // text`. Speaker is a SelectCharacter name, Situation a SelectSituation name (default None: the
 // pictures stay as they are), pos the text alignment (default left), color the line's colour
 // (default opaque white). The text follows the first ':'; in it "\n" breaks sub-lines and "\\"
-// is a backslash; surrounding spaces are dropped.
+// is a backslash; surrounding spaces are dropped. It may hold inline markup (TextLine.h).
 //
 // Indented lines belong to the record above: "| text" adds a sub-line (after a line break,
 // unless the text so far is empty, so a long line can start on the next line); "target ->
@@ -27,16 +27,25 @@
 //
 // `End` alone on a line ends a passage; the last record of a file must be an End line.
 // Records are indexed from 0 in file order, End lines included: that index is the line number
-// stage code passes to TextShow, and "@N" lines let the writer pin it. Lines starting with "#"
-// are comments; blank lines are ignored.
+// stage code passes to TextShow. "@N" pins the index of the next record: when the passages
+// above end before line N, End lines fill the gap, so a passage can start at the line the stage
+// code names; passages that run past N are an error. Lines starting with "#" are comments; blank
+// lines are ignored.
 //
-// Besides the syntax, a file is refused when a text holds a "[" with no "]" after it, a tag's
-// code is neither a colour "[rrggbb]"/"[rrggbbaa]", a wait "[w" + seconds + "]" nor a gimmick
-// code, or a tag's fragment is not in its context or its context not in the text.
+// Besides the syntax, a file is refused when it is not UTF-8, when a text holds a "[" with no
+// "]" after it, a tag's code is neither a colour "[rrggbb]"/"[rrggbbaa]", a wait "[w" +
+// seconds + "]" nor a gimmick code, or a tag's fragment is not in its context or its context
+// not in the text. Loading makes each line's runs (TextLine.h), so nothing is parsed while the
+// dialogue runs.
+//
+// The reader takes any bytes: sizes are bounded (a file of at most MAX_FILE_BYTES, an event of
+// at most MAX_LINES lines, a line's text of at most MAX_TEXT_BYTES with at most MAX_TAGS tags),
+// the work is linear in the file, and after MAX_ERRORS problems the rest of a file is skipped.
 #pragma once
 
 #include <filesystem>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "game/framework/TextEvent.h"
@@ -54,11 +63,16 @@ struct TextEventError {
 
 class TextEventLoader {
 public:
-    // Parses one file's text into `out` (named `event_name`); false with every problem found.
-    // The structural and markup rules of Check() are applied too.
-    static bool Parse(const std::string& text, const std::string& file,
-                      const std::string& event_name, TextEvent& out,
-                      std::vector<TextEventError>& errors);
+    static constexpr size_t MAX_FILE_BYTES = 1 << 20;
+    static constexpr size_t MAX_LINES = 10000;
+    static constexpr size_t MAX_TEXT_BYTES = 4096;
+    static constexpr size_t MAX_TAGS = 64;
+    static constexpr size_t MAX_ERRORS = 100;
+
+    // Parses one file's text into `out` (named `event_name`) with every line prepared; false
+    // with every problem found.
+    static bool Parse(std::string_view text, const std::string& file, const std::string& event_name,
+                      TextEvent& out, std::vector<TextEventError>& errors);
 
     // The event named by "Group/event_name" under `root` (default: assets/text), parsed once
     // per run and kept for the run; nullptr with a message when absent or broken. A name that
@@ -69,18 +83,6 @@ public:
 
     // Every problem of every text file under `root` (the asset check).
     static std::vector<TextEventError> CheckAll(const std::filesystem::path& root);
-
-    // Where the records and their tags stand in the file, for messages (may be left empty).
-    struct SourceLines {
-        std::vector<int> records;
-        std::vector<std::vector<int>> tags;  // per record
-    };
-
-    // Problems of a parsed event that the runner cannot live with: a last passage without its
-    // End line, a "[" without a later "]", a decoration code that is neither a colour nor a
-    // wait code, a tag whose fragment is not in its context or whose context is not in the text.
-    static void Check(const TextEvent& event, const std::string& file, const SourceLines& lines,
-                      std::vector<TextEventError>& errors);
 };
 
 }  // namespace game

@@ -1,6 +1,5 @@
 #include "game/framework/UpscreenManager.h"
 
-#include "game/framework/StageLayer.h"
 #include "platform/scene/Engine.h"
 
 namespace game {
@@ -10,6 +9,8 @@ using platform::GameObject;
 ESCAPE_REGISTER_COMPONENT(UpscreenManager, platform::Component) {
     type.Field("blocker", &UpscreenManager::blocker);
     type.Field("limiter", &UpscreenManager::limiter);
+    type.Field("parking", &UpscreenManager::parking);
+    type.Field("parking_step", &UpscreenManager::parking_step);
     type.Field("sc01_drawer_open", &UpscreenManager::sc01_drawer_open);
     type.Field("sc01_box_open", &UpscreenManager::sc01_box_open);
     type.Field("sc01_gear", &UpscreenManager::sc01_gear);
@@ -38,28 +39,30 @@ void UpscreenManager::InitUpscreen() {
     UpscreenSet();
 }
 
-void UpscreenManager::Collect(GameObject* obj) {
-    objects.push_back(obj);
-    positions.push_back(obj->WorldPosition());
-}
-
-void UpscreenManager::UpscreenSet() {
-    objects.clear();
-    positions.clear();
+std::vector<GameObject*> UpscreenManager::CloseUps() const {
+    std::vector<GameObject*> out;
     for (auto& child : game_object()->Children()) {
         const std::string& name = child->Name();
         if (name == "Common") {
-            for (auto& shared : child->Children()) Collect(shared.get());
+            for (auto& shared : child->Children()) out.push_back(shared.get());
         } else if (name != "Blocker" && name != "Limiter" && name != "Up Camera") {
-            Collect(child.get());
+            out.push_back(child.get());
         }
     }
-    // The stage's own close-ups, written under a layer that follows this manager's object.
-    GetEngine().ForEachObject([this](GameObject& obj) {
-        StageLayer* layer = obj.GetComponent<StageLayer>();
-        if (!layer || layer->target != game_object()) return;
-        for (auto& child : obj.Children()) Collect(child.get());
-    });
+    return out;
+}
+
+void UpscreenManager::Park() {
+    std::vector<GameObject*> views = CloseUps();
+    for (size_t i = 0; i < views.size(); ++i)
+        views[i]->SetWorldPosition({parking.x + static_cast<float>(i) * parking_step, parking.y,
+                                    views[i]->WorldPosition().z});
+}
+
+void UpscreenManager::UpscreenSet() {
+    objects = CloseUps();
+    positions.clear();
+    for (GameObject* obj : objects) positions.push_back(obj->WorldPosition());
 }
 
 GameObject* UpscreenManager::FindUpscreen(const std::string& screen_name) const {

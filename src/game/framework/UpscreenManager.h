@@ -2,6 +2,12 @@
 // object (those of the shared world under its child "Common"). A close-up is shown by moving it
 // from its parking position to the viewing position in front of the close-up camera (the
 // manager's own x and y), and back. The open close-ups form a stack of names; the last is shown.
+//
+// The manager parks the close-ups itself when it is created, before UpscreenSet records the
+// parking positions that closing restores: close-up i (in the order UpscreenSet collects them)
+// goes to world (parking.x + i * parking_step, parking.y), out of view, keeping its depth. So a
+// scene writes no position for a close-up; their depth is the manager object's (z -5 in front
+// of the locations' blocker), and the close-up blocker sits in front of them.
 #pragma once
 
 #include <string>
@@ -23,6 +29,8 @@ public:
     std::string prev_up;
     platform::GameObject* blocker = nullptr;  // lies in front of the close-ups: takes their taps
     platform::GameObject* limiter = nullptr;
+    platform::Vec2 parking{0, 100};  // world position of the first parked close-up
+    float parking_step = 12;         // along x to the next: wider than any close-up
 
     // Pictures inside the shared close-ups, switched by the shared gimmicks and stage code.
     // The open/close pairs hold the open picture at 0 and the closed one at 1.
@@ -46,6 +54,9 @@ public:
     platform::GameObject* sc04_chain = nullptr;
     platform::GameObject* sc05_hole = nullptr;
 
+    void Awake() override { Park(); }
+    // Moves every close-up to its place in the parking row.
+    void Park();
     void InitUpscreen();
     void UpscreenSet();
     void Show(std::string upscreen_name);
@@ -58,7 +69,8 @@ public:
     platform::GameObject* FindUpscreen(const std::string& screen_name) const;
 
 private:
-    void Collect(platform::GameObject* obj);
+    // The close-ups in the order UpscreenSet collects them.
+    std::vector<platform::GameObject*> CloseUps() const;
 };
 
 }  // namespace game

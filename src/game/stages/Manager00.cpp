@@ -1,21 +1,10 @@
 #include "game/stages/Manager00.h"
 
 #include "game/framework/ItemManager.h"
-#include "game/framework/UIManager.h"
-#include "game/framework/UI_Fade.h"
-#include "game/framework/UI_Text.h"
-#include "game/framework/UI_Toolbar.h"
-#include "platform/core/StringUtil.h"
-#include "platform/scene/Engine.h"
 
 namespace game {
 
-using platform::GameObject;
-using platform::Routine;
-
 ESCAPE_REGISTER_COMPONENT(Manager00, GameManager) {
-    type.Field("faceset_01", &Manager00::faceset_01);
-    type.Field("dummy", &Manager00::dummy);
     type.Method("GetTest", &Manager00::GetTest);
     type.Method("UseTest", &Manager00::UseTest);
     type.Method("InputAction01", &Manager00::InputAction01);
@@ -23,27 +12,19 @@ ESCAPE_REGISTER_COMPONENT(Manager00, GameManager) {
     type.Method("InputFaild01", &Manager00::InputFaild01);
 }
 
-void Manager00::StageAwake() {
-    GameManager::StageAwake();
-    UI_Toolbar* tool = ui ? ui->tool : nullptr;
-    top_fade = TakeBarFade(tool ? tool->top.obj : nullptr, 0);
-    bottom_fade = TakeBarFade(tool ? tool->bottom.obj : nullptr, 0);
-}
-
-Routine Manager00::StageStart() {
-    co_await GameManager::StageStart();
-    co_await RevealStage(top_fade, bottom_fade);
-    UI_Toolbar* tool = ui ? ui->tool : nullptr;
-    ScreenActive(true);
-    if (tool) tool->ChangeBtnMode("move");
+// The test stage plays no music, leaves the banner alone and has no opening text: the move
+// buttons are there at once.
+std::optional<StageOpening> Manager00::Opening() const {
+    StageOpening opening;
+    opening.music.clear();
+    opening.banner = false;
+    return opening;
 }
 
 void Manager00::TapBtnAction() {
     GameManager::TapBtnAction();
-    if (!ui || !ui->text || ui->text->text_gimmic != "face_01") return;
-    const TextEvent* event = ui->text->now_event;
-    if (event && text_pointer >= 0 && static_cast<size_t>(text_pointer) < event->parameters.size())
-        FaceChange(event->parameters[text_pointer].character, 0);
+    if (TextGimmic() != "face_01") return;
+    if (const TextParameter* line = TextLine()) FaceChange(line->character, 0);
 }
 
 void Manager00::BackBtnAction() {
@@ -68,7 +49,7 @@ void Manager00::GetTest() {
 }
 
 void Manager00::UseTest() {
-    if (item && platform::Contains(item->item_state, TEST_ITEM)) {
+    if (Selected(TEST_ITEM)) {
         ItemUse(TEST_ITEM);
         UpscreenShow(TEST_ITEM, "upscreen");
         TextShow("Common", 6);

@@ -9,18 +9,15 @@
 
 namespace game {
 
-class UI_Fade;
-
 class Manager00 : public GameManager {
     ESCAPE_COMPONENT(Manager00)
 public:
     static constexpr const char* TEST_ITEM = "item_dummy_01";
 
-    std::vector<platform::GameObject*> faceset_01;  // faces of the System speaker
-    platform::GameObject* dummy = nullptr;          // the test item's pick-up picture
+    ESCAPE_FIELD(std::vector<platform::GameObject*>, faceset_01);  // the System speaker's faces
+    ESCAPE_FIELD(platform::GameObject*, dummy);  // the test item's pick-up picture
 
-    void StageAwake() override;
-    platform::Routine StageStart() override;
+    std::optional<StageOpening> Opening() const override;
     void TapBtnAction() override;
     void BackBtnAction() override;
 
@@ -30,10 +27,6 @@ public:
     void InputAction01(int /*num*/) {}
     void InputClear01() {}
     void InputFaild01() {}
-
-private:
-    UI_Fade* top_fade = nullptr;
-    UI_Fade* bottom_fade = nullptr;
 };
 
 }  // namespace game

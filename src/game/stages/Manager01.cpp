@@ -3,15 +3,11 @@
 #include "game/framework/BtnManager.h"
 #include "game/framework/ItemManager.h"
 #include "game/framework/ScreenManager.h"
-#include "game/framework/UIManager.h"
 #include "game/framework/UI_Fade.h"
-#include "game/framework/UI_Text.h"
-#include "game/framework/UI_Toolbar.h"
 #include "game/framework/UpscreenManager.h"
 #include "game/stages/DialPad.h"
 #include "game/stages/PadRoutines.h"
 #include "game/stages/Sc00_CharaSet.h"
-#include "platform/core/StringUtil.h"
 #include "platform/scene/BoxCollider.h"
 #include "platform/scene/Engine.h"
 #include "platform/scene/Tween.h"
@@ -28,179 +24,127 @@ using storage::PrefKeys;
 using storage::Prefs;
 
 ESCAPE_REGISTER_COMPONENT(Manager01, GameManager) {
-    type.Field("st01_block", &Manager01::st01_block);
-    type.Field("sc00_chara", &Manager01::sc00_chara);
-    type.Field("chara_00", &Manager01::chara_00);
-    type.Field("sc00_up_chara", &Manager01::sc00_up_chara);
-    type.Field("st01_chara", &Manager01::st01_chara);
-    type.Field("st01_set_gear", &Manager01::st01_set_gear);
-    type.Field("st01_lever", &Manager01::st01_lever);
-    type.Field("st01_sketchbook_obj", &Manager01::st01_sketchbook_obj);
-    type.Field("st01_page", &Manager01::st01_page);
-    type.Field("st01_noise", &Manager01::st01_noise);
-    type.Field("st01_gear", &Manager01::st01_gear);
-    type.Field("st01_sharpener", &Manager01::st01_sharpener);
-    type.Field("st01_knife", &Manager01::st01_knife);
-    type.Field("st01_pen", &Manager01::st01_pen);
-    type.Field("st01_sketchbook", &Manager01::st01_sketchbook);
-    type.Field("st01_basket", &Manager01::st01_basket);
-    type.Field("st01_magichand", &Manager01::st01_magichand);
-    type.Field("st01_input", &Manager01::st01_input);
-    type.Field("st01_btn_input", &Manager01::st01_btn_input);
-    type.Field("st01_input_obj", &Manager01::st01_input_obj);
     type.Method("InputAction01", &Manager01::InputAction01);
     type.Method("InputClear01", &Manager01::InputClear01);
     type.Method("InputFaild01", &Manager01::InputFaild01);
 }
 
-// --- Helpers ----------------------------------------------------------------------------------
+// --- Start and the player's taps --------------------------------------------------------------
 
-bool Manager01::Selected(const char* item_name) const {
-    return item && platform::Contains(item->item_state, item_name);
+std::optional<StageOpening> Manager01::Opening() const {
+    StageOpening opening;
+    opening.closeup = "TextUp";
+    opening.text = "Intro_01";
+    return opening;
 }
 
-void Manager01::SetFace(const std::string& face_num) {
-    if (sc00_chara) sc00_chara->FaceChange(face_num);
+const GimmickTable<Manager01>& Manager01::Gimmicks() {
+    static const GimmickTable<Manager01> rows = {
+        {"St01_Block", ALWAYS, ShowCloseUpLine("TextUp", "Intro_02", 4)},
+        {"St01_Chara", ALWAYS, Run(&Manager01::IntroEvent03, "IntroEvent03")},
+        {"Sc00_Up_Chara", ALWAYS, &Manager01::UseItems},
+        {"Sc01_BookShelf", [](const Manager01& m) { return m.check_shelf == 0; },
+         [](Manager01& m) {
+             m.check_shelf = 1;
+             m.TextShow("Stage", 14);
+         }},
+        {"St01_Gear", ALWAYS, &Manager01::GetGear},
+        {"St01_Set_Gear", ALWAYS, &Manager01::UseGear},
+        {"St01_Lever", ALWAYS, &Manager01::UseMachine},
+        {"St01_Sharpener", ALWAYS, &Manager01::GetSharpener},
+        {"St01_Knife", ALWAYS, &Manager01::GetKnife},
+        {"St01_KnifeCase", ALWAYS, &Manager01::GetKnife2},
+        {"St01_Pen", ALWAYS, &Manager01::GetPen},
+        {"Up_Pen_01", ItemSelected("item_sharpener_01"), &Manager01::UseSharpener},
+        {"Up_Sharpener_01", ItemSelected("item_pen_01"), &Manager01::UsePen},
+        {"St01_MagicHand", ALWAYS, &Manager01::GetMagicHand},
+        {"Up_Arm_01", ALWAYS, ShowLine("Stage", 20)},
+        {"St01_Basket", ALWAYS, ShowCloseUpLine("item_basket_01", "Stage", 18)},
+        {"St01_SketchBook", ALWAYS, ShowLine("Common_02", 6)},
+        {"St01_Sketchbook_01", ALWAYS, [](Manager01& m) { m.TurnPage(1); }},
+        {"St01_Sketchbook_02", ALWAYS, [](Manager01& m) { m.TurnPage(2); }},
+        {"St01_Sketchbook_03", ALWAYS, [](Manager01& m) { m.TurnPage(0); }},
+        {"St01_Input", ALWAYS, &Manager01::TextClose},
+    };
+    return rows;
 }
 
-void Manager01::SetCollider(GameObject* obj, bool enabled) {
-    if (!obj) return;
-    if (auto* c = obj->GetComponent<platform::BoxCollider>()) c->enabled = enabled;
+const GimmickTable<Manager01>& Manager01::LineGimmicks() {
+    static const GimmickTable<Manager01> rows = {
+        {"intro_event0", ALWAYS,
+         [](Manager01& m) {
+             m.intro_flg = 1;
+             m.StartRoutine(m.IntroEvent01(), "IntroEvent01");
+         }},
+        {"intro_event1", ALWAYS, Run(&Manager01::IntroEvent03, "IntroEvent03")},
+        {"intro_event", ALWAYS, Run(&Manager01::IntroEvent04, "IntroEvent04")},
+        {"clear_01", ALWAYS,
+         [](Manager01& m) {
+             m.SetFace("3N02");
+             m.ShowArm(0, true);
+         }},
+        {"clear_02", ALWAYS,
+         [](Manager01& m) {
+             m.SetFace("1N0N");
+             m.ShowArm(0, false);
+             m.ShowArm(1, true);
+         }},
+    };
+    return rows;
 }
 
-void Manager01::FaceChange(SelectCharacter chara, std::string face_num) {
-    if (chara == SelectCharacter::Girl) SetFace(face_num);
-}
-
-// --- Lifecycle --------------------------------------------------------------------------------
-
-void Manager01::StageAwake() {
-    GameManager::StageAwake();
-    UI_Toolbar* tool = ui ? ui->tool : nullptr;
-    top_fade = TakeBarFade(tool ? tool->top.obj : nullptr, 0);
-    bottom_fade = TakeBarFade(tool ? tool->bottom.obj : nullptr, 0);
-}
-
-Routine Manager01::StageStart() {
-    co_await GameManager::StageStart();
-    GetEngine().Audio().PlayMusic("stage");
-    co_await RevealStage(top_fade, bottom_fade);
-    AdsBanner(true);
-    ScreenActive(true);
-    UpscreenShow("TextUp", "upscreen");
-    TextShow("Intro_01", 0);
+void Manager01::Gimmic(GameObject* obj3d, GameObject* obj2d) {
+    GameManager::Gimmic(obj3d, obj2d);
+    // Also while the base tap limiter holds the base handling back.
+    if (obj3d) RunGimmick(Gimmicks(), *this, obj3d->Name());
 }
 
 void Manager01::TapBtnAction() {
     GameManager::TapBtnAction();
-    if (!ui || !ui->text) return;
-    const std::string code = ui->text->text_gimmic;
+    const std::string code = TextGimmic();
     if (auto face = Sc00_CharaSet::FaceCodeOf(code)) SetFace(*face);
-    if (code == "intro_event0") {
-        intro_flg = 1;
-        StartRoutine(IntroEvent01(), "IntroEvent01");
-    } else if (code == "intro_event1") {
-        StartRoutine(IntroEvent03(), "IntroEvent03");
-    } else if (code == "intro_event") {
-        StartRoutine(IntroEvent04(), "IntroEvent04");
-    } else if (code == "clear_01") {
-        SetFace("3N02");
-        if (sc00_chara && !sc00_chara->arm.empty()) SetActive(sc00_chara->arm[0], true);
-    } else if (code == "clear_02") {
-        SetFace("1N0N");
-        if (sc00_chara && sc00_chara->arm.size() > 1) {
-            SetActive(sc00_chara->arm[0], false);
-            SetActive(sc00_chara->arm[1], true);
-        }
-    }
+    RunGimmick(LineGimmicks(), *this, code);
 }
 
 void Manager01::BackBtnAction() {
     GameManager::BackBtnAction();
-    if (intro_flg == 3) {
-        intro_flg = 4;
+    if (Advance(intro_flg, 3, 4))
         SetCollider(sc00_up_chara, true);
-    } else if (intro_flg == 0) {
-        intro_flg = 1;
+    else if (Advance(intro_flg, 0, 1))
         StartRoutine(IntroEvent01(), "IntroEvent01");
-    } else if (clear_flg == 2) {
-        clear_flg = 3;
+    else if (Advance(clear_flg, 2, 3))
         StartRoutine(StageClear(), "StageClear");
-    }
     if (intro_flg == 4) SetFace("0N0N");
 }
 
 void Manager01::LocationEvent(int screen_num) {
     GameManager::LocationEvent(screen_num);
     if (screen_num != 0) return;
-    if (intro_flg == 1) {
-        intro_flg = 2;
+    if (Advance(intro_flg, 1, 2)) {
         SetActive(st01_block, false);
         StartRoutine(IntroEvent02(), "IntroEvent02");
     }
-    if (get_pen == 2 && get_book == 1 && clear_flg == 0) {
-        clear_flg = 1;
+    if (get_pen == 2 && get_book == 1 && Advance(clear_flg, 0, 1))
         StartRoutine(ScreenNoise(), "ScreenNoise");
-    }
 }
 
-// --- Gimmick table ----------------------------------------------------------------------------
+// --- Helpers ----------------------------------------------------------------------------------
 
-void Manager01::Gimmic(GameObject* obj3d, GameObject* obj2d) {
-    GameManager::Gimmic(obj3d, obj2d);
-    if (!obj3d) return;
-    const std::string& name = obj3d->Name();
-    if (name == "St01_Block") {
-        UpscreenShow("TextUp", "upscreen");
-        TextShow("Intro_02", 4);
-    } else if (name == "St01_Chara") {
-        StartRoutine(IntroEvent03(), "IntroEvent03");
-    } else if (name == "Sc00_Up_Chara") {
-        UseItems();
-    } else if (name == "Sc01_BookShelf") {
-        if (check_shelf == 0) {
-            check_shelf = 1;
-            TextShow("Stage", 14);
-        }
-    } else if (name == "St01_Gear") {
-        GetGear();
-    } else if (name == "St01_Set_Gear") {
-        UseGear();
-    } else if (name == "St01_Lever") {
-        UseMachine();
-    } else if (name == "St01_Sharpener") {
-        GetSharpener();
-    } else if (name == "St01_Knife") {
-        GetKnife();
-    } else if (name == "St01_KnifeCase") {
-        GetKnife2();
-    } else if (name == "St01_Pen") {
-        GetPen();
-    } else if (name == "Up_Pen_01") {
-        if (Selected("item_sharpener_01")) UseSharpener();
-    } else if (name == "Up_Sharpener_01") {
-        if (Selected("item_pen_01")) UsePen();
-    } else if (name == "St01_MagicHand") {
-        GetMagicHand();
-    } else if (name == "Up_Arm_01") {
-        TextShow("Stage", 20);
-    } else if (name == "St01_Basket") {
-        UpscreenShow("item_basket_01", "upscreen");
-        TextShow("Stage", 18);
-    } else if (name == "St01_SketchBook") {
-        TextShow("Common_02", 6);
-    } else if (name == "St01_Sketchbook_01") {
-        TextClose();
-        StartRoutine(St01_SketchBookPage(1), "St01_SketchBookPage");
-    } else if (name == "St01_Sketchbook_02") {
-        TextClose();
-        StartRoutine(St01_SketchBookPage(2), "St01_SketchBookPage");
-    } else if (name == "St01_Sketchbook_03") {
-        TextClose();
-        StartRoutine(St01_SketchBookPage(0), "St01_SketchBookPage");
-    } else if (name == "St01_Input") {
-        TextClose();
-    }
+void Manager01::SetFace(const std::string& face_num) {
+    if (sc00_chara) sc00_chara->FaceChange(face_num);
+}
+
+void Manager01::ShowArm(size_t pose, bool shown) {
+    if (sc00_chara && pose < sc00_chara->arm.size()) SetActive(sc00_chara->arm[pose], shown);
+}
+
+void Manager01::TurnPage(int num) {
+    TextClose();
+    StartRoutine(St01_SketchBookPage(num), "St01_SketchBookPage");
+}
+
+void Manager01::FaceChange(SelectCharacter chara, std::string face_num) {
+    if (chara == SelectCharacter::Girl) SetFace(face_num);
 }
 
 // --- Items ------------------------------------------------------------------------------------

@@ -13,36 +13,34 @@
 
 namespace game {
 
-class UI_Fade;
 class Sc00_CharaSet;
 class St01_Input;
 
 class Manager01 : public GameManager {
     ESCAPE_COMPONENT(Manager01)
 public:
-    platform::GameObject* st01_block = nullptr;
-    Sc00_CharaSet* sc00_chara = nullptr;
-    std::vector<platform::GameObject*> chara_00;
-    platform::GameObject* sc00_up_chara = nullptr;
-    platform::GameObject* st01_chara = nullptr;
-    platform::GameObject* st01_set_gear = nullptr;
-    platform::GameObject* st01_lever = nullptr;
-    std::vector<platform::GameObject*> st01_sketchbook_obj;
-    std::vector<platform::GameObject*> st01_page;
-    platform::GameObject* st01_noise = nullptr;
-    std::vector<platform::GameObject*> st01_gear;
-    platform::GameObject* st01_sharpener = nullptr;
-    std::vector<platform::GameObject*> st01_knife;
-    platform::GameObject* st01_pen = nullptr;
-    std::vector<platform::GameObject*> st01_sketchbook;
-    platform::GameObject* st01_basket = nullptr;
-    std::vector<platform::GameObject*> st01_magichand;
-    St01_Input* st01_input = nullptr;
-    std::vector<platform::GameObject*> st01_btn_input;
-    platform::GameObject* st01_input_obj = nullptr;
+    ESCAPE_FIELD(platform::GameObject*, st01_block);
+    ESCAPE_FIELD(Sc00_CharaSet*, sc00_chara);
+    ESCAPE_FIELD(std::vector<platform::GameObject*>, chara_00);
+    ESCAPE_FIELD(platform::GameObject*, sc00_up_chara);
+    ESCAPE_FIELD(platform::GameObject*, st01_chara);
+    ESCAPE_FIELD(platform::GameObject*, st01_set_gear);
+    ESCAPE_FIELD(platform::GameObject*, st01_lever);
+    ESCAPE_FIELD(std::vector<platform::GameObject*>, st01_sketchbook_obj);
+    ESCAPE_FIELD(std::vector<platform::GameObject*>, st01_page);
+    ESCAPE_FIELD(platform::GameObject*, st01_noise);
+    ESCAPE_FIELD(std::vector<platform::GameObject*>, st01_gear);
+    ESCAPE_FIELD(platform::GameObject*, st01_sharpener);
+    ESCAPE_FIELD(std::vector<platform::GameObject*>, st01_knife);
+    ESCAPE_FIELD(platform::GameObject*, st01_pen);
+    ESCAPE_FIELD(std::vector<platform::GameObject*>, st01_sketchbook);
+    ESCAPE_FIELD(platform::GameObject*, st01_basket);
+    ESCAPE_FIELD(std::vector<platform::GameObject*>, st01_magichand);
+    ESCAPE_FIELD(St01_Input*, st01_input);
+    ESCAPE_FIELD(std::vector<platform::GameObject*>, st01_btn_input);
+    ESCAPE_FIELD(platform::GameObject*, st01_input_obj);
 
-    void StageAwake() override;
-    platform::Routine StageStart() override;
+    std::optional<StageOpening> Opening() const override;
     void Gimmic(platform::GameObject* obj3d, platform::GameObject* obj2d) override;
     void TapBtnAction() override;
     void BackBtnAction() override;
@@ -60,9 +58,13 @@ public:
     int BookState() const { return get_book; }
 
 private:
-    bool Selected(const char* item_name) const;
+    static const GimmickTable<Manager01>& Gimmicks();      // by tapped object
+    static const GimmickTable<Manager01>& LineGimmicks();  // by a line's gimmick code
+
     void SetFace(const std::string& face_num);
-    static void SetCollider(platform::GameObject* obj, bool enabled);
+    void ShowArm(size_t pose, bool shown);
+    // Closes the text and turns this stage's own sketchbook to page `num`.
+    void TurnPage(int num);
     // Every Get: the item arrives selected, the open close-up gives way to the item's own.
     void Receive(const char* item_name, int item_line);
 
@@ -92,8 +94,6 @@ private:
     platform::Routine ClearEvent();
     platform::Routine InputEvent(int num);
 
-    UI_Fade* top_fade = nullptr;
-    UI_Fade* bottom_fade = nullptr;
     int check_shelf = 0;
     int get_pen = 0;
     int get_book = 0;

@@ -14,6 +14,8 @@ bool Config::LoadFile(const std::string& path, std::string* error) {
     int line_no = 0;
     while (std::getline(in, line)) {
         ++line_no;
+        // Editors on some systems start a UTF-8 file with a byte-order mark.
+        if (line_no == 1 && line.starts_with("\xEF\xBB\xBF")) line.erase(0, 3);
         std::string t = Trim(line);
         if (t.empty() || t[0] == '#') continue;
         auto eq = t.find('=');

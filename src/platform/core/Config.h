@@ -17,7 +17,8 @@ namespace platform {
 
 class Config {
 public:
-    // Reads NAME = VALUE lines ('#' starts a comment line). Returns false and fills `error`
+    // Reads NAME = VALUE lines ('#' starts a comment line; a UTF-8 byte-order mark at the start
+    // is skipped). Returns false and fills `error`
     // (file:line: message) on a malformed line; a missing file is not an error.
     bool LoadFile(const std::string& path, std::string* error = nullptr);
     // Parses "NAME=VALUE"; false when there is no '=' or the name is empty.

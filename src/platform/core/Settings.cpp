@@ -7,6 +7,7 @@
 #include <charconv>
 #include <chrono>
 #include <cmath>
+#include <ctime>
 #include <limits>
 #include <system_error>
 #include <thread>
@@ -178,23 +179,149 @@ struct Settings::Db {
     }
 };
 
-Settings::Settings() = default;
+Settings::Settings() : problems_(std::make_unique<Problems>()) {}
 
-Settings::Settings(const fs::path& path) {
+Settings::Settings(const fs::path& path) : Settings() {
     Open(path);
 }
 
 Settings::~Settings() = default;
 
+namespace {
+
+// What a file that is not a sound store of ours answers: SQLite's "not a database" and
+// "corrupt", and (for the statements of a file that opened) a table of another shape.
+bool IsDamage(int code, bool at_prepare) {
+    int primary = code & 0xff;
+    return primary == SQLITE_NOTADB || primary == SQLITE_CORRUPT ||
+           (at_prepare && primary == SQLITE_ERROR);
+}
+
+// settings.db.damaged-20260102-030405, or with "-2", "-3", ... when that is taken.
+fs::path AsideName(const fs::path& path) {
+    std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    char stamp[32];
+    std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local);
+    fs::path base = path;
+    base += std::string(".damaged-") + stamp;
+    fs::path name = base;
+    std::error_code ec;
+    for (int n = 2; fs::exists(name, ec); ++n) {
+        name = base;
+        name += "-" + std::to_string(n);
+    }
+    return name;
+}
+
+}  // namespace
+
+struct Settings::Problems {
+    std::mutex mutex;
+    ProblemListener listener;
+    std::vector<std::pair<StoreProblem, std::string>> pending;
+    bool told[2] = {false, false};
+};
+
+void Settings::Tell(StoreProblem problem, const std::string& detail) {
+    ProblemListener listener;
+    {
+        std::lock_guard lock(problems_->mutex);
+        bool& told = problems_->told[static_cast<int>(problem)];
+        if (told) return;
+        told = true;
+        if (!problems_->listener) {
+            problems_->pending.emplace_back(problem, detail);
+            return;
+        }
+        listener = problems_->listener;
+    }
+    listener(problem, detail);
+}
+
+void Settings::SetProblemListener(ProblemListener listener) {
+    std::vector<std::pair<StoreProblem, std::string>> pending;
+    {
+        std::lock_guard lock(problems_->mutex);
+        problems_->listener = listener;
+        if (listener) pending.swap(problems_->pending);
+    }
+    for (auto& [problem, detail] : pending) listener(problem, detail);
+}
+
+void Settings::ForgetTold() {
+    std::lock_guard lock(problems_->mutex);
+    problems_->told[0] = problems_->told[1] = false;
+}
+
 bool Settings::Open(const fs::path& path, std::string* error) {
+    ForgetTold();  // a store opened anew has its own problems
     std::lock_guard lock(mutex_);
+    recover_damaged_ = false;
+    return OpenLocked(path, error, nullptr);
+}
+
+bool Settings::OpenOrRecover(const fs::path& path, std::string* error) {
+    ForgetTold();
+    std::string recovered, failed;
+    bool ok = false;
+    {
+        std::lock_guard lock(mutex_);
+        recover_damaged_ = true;
+        bool damaged = false;
+        std::string reason;
+        ok = OpenLocked(path, &reason, &damaged);
+        if (!ok && damaged) ok = RecoverLocked(reason, recovered);
+        if (!ok && error) *error = reason;
+        if (!ok) reason = "cannot open " + path.string() + ": " + reason;
+        failed = ok ? std::string() : reason;
+    }
+    if (!recovered.empty()) Tell(StoreProblem::Recovered, recovered);
+    // Nothing will be saved: said now rather than at the first write, which may be far off.
+    if (!failed.empty()) Tell(StoreProblem::CannotSave, failed);
+    return ok;
+}
+
+bool Settings::RecoverLocked(const std::string& why, std::string& told) {
+    db_.reset();
+    const fs::path aside = AsideName(path_);
+    std::error_code ec;
+    fs::rename(path_, aside, ec);
+    if (ec) {
+        Log::Error("settings: " + path_.string() + " is damaged (" + why +
+                   ") and cannot be moved aside: " + ec.message());
+        return false;
+    }
+    // The journal goes with its database, so the old file can still be read as it was.
+    for (const char* suffix : {"-wal", "-journal"}) {
+        fs::path from = path_, to = aside;
+        from += suffix;
+        to += suffix;
+        if (fs::exists(from, ec)) fs::rename(from, to, ec);
+    }
+    fs::path shm = path_;
+    shm += "-shm";
+    fs::remove(shm, ec);
+    told = path_.string() + " was damaged (" + why + "); it is kept as " + aside.string() +
+           " for recovery and a new store is started";
+    Log::Error("settings: " + told);
+    std::string reason;
+    return OpenLocked(path_, &reason, nullptr);
+}
+
+bool Settings::OpenLocked(const fs::path& path, std::string* error, bool* damaged) {
     db_.reset();
     path_ = path;
+    if (damaged) *damaged = false;
 
+    auto db = std::make_unique<Db>();
+    bool at_prepare = false;
     auto fail = [&](const std::string& reason) {
         std::string message = "settings: cannot open " + path.string() + ": " + reason;
         Log::Error(message);
         if (error) *error = reason;
+        if (damaged && db->handle) *damaged = IsDamage(sqlite3_errcode(db->handle), at_prepare);
         db_.reset();
         return false;
     };
@@ -203,7 +330,6 @@ bool Settings::Open(const fs::path& path, std::string* error) {
     if (path.has_parent_path()) fs::create_directories(path.parent_path(), ec);
     bool is_new = !fs::exists(path, ec);
 
-    auto db = std::make_unique<Db>();
     int rc =
         sqlite3_open_v2(path.c_str(), &db->handle,
                         SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
@@ -211,7 +337,17 @@ bool Settings::Open(const fs::path& path, std::string* error) {
     sqlite3_extended_result_codes(db->handle, 1);
     sqlite3_busy_handler(db->handle, WaitForLock, &db->busy_since);
 
-    // The first statement reads the file: a file that is not a database fails here.
+    // The first statements only read the file: one that is not a database, or whose table is
+    // not ours, fails here before anything in it has changed.
+    std::string ours;
+    if (!db->Exec("SELECT count(*) FROM sqlite_schema WHERE type = 'table' AND name = 'settings'",
+                  &ours))
+        return fail(db->Error());
+    if (ours != "0") {
+        at_prepare = true;
+        if (!db->Exec("SELECT key, type, value FROM settings LIMIT 0")) return fail(db->Error());
+        at_prepare = false;
+    }
     std::string mode;
     if (!db->Exec("PRAGMA journal_mode = WAL", &mode)) return fail(db->Error());
     if (mode != "wal") {
@@ -224,6 +360,7 @@ bool Settings::Open(const fs::path& path, std::string* error) {
         !db->Exec("PRAGMA journal_size_limit = 1048576") || !db->Exec(SCHEMA))
         return fail(db->Error());
 
+    at_prepare = true;
     if (!db->Prepare("SELECT type, value FROM settings WHERE key = ?1", &db->get) ||
         !db->Prepare(
             "INSERT INTO settings (key, type, value) VALUES (?1, ?2, ?3)"
@@ -257,23 +394,11 @@ bool Settings::IsStorableKey(std::string_view key) {
     return !key.empty() && key.find('\0') == std::string_view::npos && IsValidUtf8(key);
 }
 
-bool Settings::Write(std::string_view key, const Value& value) {
-    // Keys are names the game chose; an empty one or one that is not text (a NUL, broken UTF-8)
-    // could not be listed, read back or told apart, so none is stored.
-    if (!IsStorableKey(key)) {
-        Log::Error("settings: a key that is empty, not UTF-8 or has a NUL in it is not stored");
-        return false;
-    }
-    std::lock_guard lock(mutex_);
-    auto type = static_cast<SettingType>(value.index());
-    if (!db_) {
-        Log::Error("settings: \"" + std::string(key) + "\" not saved: the store " + path_.string() +
-                   " is not open");
-        return false;
-    }
+int Settings::Step(std::string_view key, const Value& value) {
     sqlite3_stmt* stmt = db_->put;
     ResetOnExit reset{stmt};
     BindText(stmt, 1, key);
+    auto type = static_cast<SettingType>(value.index());
     sqlite3_bind_text(stmt, 2, SettingTypeName(type), -1, SQLITE_STATIC);
     switch (type) {
         case SettingType::Int:
@@ -291,12 +416,42 @@ bool Settings::Write(std::string_view key, const Value& value) {
             BindText(stmt, 3, std::get<2>(value));
             break;
     }
-    if (sqlite3_step(stmt) != SQLITE_DONE) {
-        Log::Error("settings: \"" + std::string(key) + "\" not saved in " + path_.string() + ": " +
-                   db_->Error());
+    return sqlite3_step(stmt);
+}
+
+bool Settings::Write(std::string_view key, const Value& value) {
+    // Keys are names the game chose; an empty one or one that is not text (a NUL, broken UTF-8)
+    // could not be listed, read back or told apart, so none is stored.
+    if (!IsStorableKey(key)) {
+        Log::Error("settings: a key that is empty, not UTF-8 or has a NUL in it is not stored");
         return false;
     }
-    return true;
+    std::vector<std::pair<StoreProblem, std::string>> tell;
+    bool ok = false;
+    {
+        std::lock_guard lock(mutex_);
+        const std::string name = "\"" + std::string(key) + "\"";
+        if (!db_) {
+            std::string detail = name + " not saved: the store " + path_.string() + " is not open";
+            Log::Error("settings: " + detail);
+            tell.emplace_back(StoreProblem::CannotSave, detail);
+        } else if (int rc = Step(key, value); rc == SQLITE_DONE) {
+            ok = true;
+        } else {
+            std::string why = db_->Error();
+            std::string detail = name + " not saved in " + path_.string() + ": " + why;
+            Log::Error("settings: " + detail);
+            std::string recovered;
+            if (recover_damaged_ && IsDamage(rc, false) && RecoverLocked(why, recovered)) {
+                tell.emplace_back(StoreProblem::Recovered, recovered);
+                ok = Step(key, value) == SQLITE_DONE;
+                if (!ok) detail = name + " not saved in " + path_.string() + ": " + db_->Error();
+            }
+            if (!ok) tell.emplace_back(StoreProblem::CannotSave, detail);
+        }
+    }
+    for (auto& [problem, detail] : tell) Tell(problem, detail);
+    return ok;
 }
 
 std::optional<Settings::Value> Settings::Read(std::string_view key) const {
@@ -359,10 +514,14 @@ std::optional<Settings::Entry> Settings::Find(std::string_view key) const {
     return Entry{std::string(key), std::move(*v)};
 }
 
-std::vector<Settings::Entry> Settings::List() const {
+std::vector<Settings::Entry> Settings::List(std::string* error) const {
     std::lock_guard lock(mutex_);
     std::vector<Entry> entries;
-    if (!db_) return entries;
+    if (error) error->clear();
+    if (!db_) {
+        if (error) *error = "the store " + path_.string() + " is not open";
+        return entries;
+    }
     sqlite3_stmt* stmt = db_->list;
     ResetOnExit reset{stmt};
     int rc;
@@ -374,8 +533,10 @@ std::vector<Settings::Entry> Settings::List() const {
             Log::Warn("settings: \"" + key + "\" in " + path_.string() +
                       " has a value that does not match its type; skipped");
     }
-    if (rc != SQLITE_DONE)
+    if (rc != SQLITE_DONE) {
         Log::Error("settings: cannot list " + path_.string() + ": " + db_->Error());
+        if (error) *error = db_->Error();
+    }
     return entries;
 }
 
@@ -452,7 +613,7 @@ Settings& Settings::App() {
     if (opened_in != dir || (app.IsOpen() && !fs::exists(file, ec))) {
         opened_in = dir;
         file = dir / "settings.db";
-        app.Open(file);
+        app.OpenOrRecover(file);
     }
     return app;
 }

@@ -29,11 +29,20 @@
 // log and reported by the return values: a read gives its default, a write returns false. Nothing
 // here throws. Values are never logged (one of them is the install cookie).
 //
+// The app's store (App()) also looks after the player: a file found damaged (not a database,
+// corrupt, not this store's table) when it opens or when a write meets the damage is moved
+// aside, kept beside it for recovery ("settings.db.damaged-YYYYMMDD-HHMMSS", its WAL with it),
+// and a new store is started; and a store that cannot be opened, or a write that fails for any
+// other reason (a read-only or full data folder), means progress is not kept. Each is told once
+// to the problem listener, which the app uses to tell the player. Explicit Open() leaves a
+// damaged file as it is (escape-tool looks at stores without repairing them).
+//
 // All operations are safe to call from any thread; game code calls them on the main thread.
 #pragma once
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -50,8 +59,18 @@ enum class SettingType { Int, Float, Text };
 const char* SettingTypeName(SettingType type);
 std::optional<SettingType> ParseSettingType(std::string_view name);
 
+// What the player should hear about the app's store.
+enum class StoreProblem {
+    Recovered,   // the file was damaged: moved aside, a new store started
+    CannotSave,  // a write failed: progress from here on is not kept
+};
+
 class Settings {
 public:
+    // Called at most once per problem and opened store, outside the store's lock, on the thread
+    // that met the problem; `detail` is what the log says.
+    using ProblemListener = std::function<void(StoreProblem, const std::string& detail)>;
+
     // Alternatives in the order of SettingType.
     using Value = std::variant<std::int32_t, float, std::string>;
 
@@ -72,6 +91,11 @@ public:
     // Opens or creates the database at `path` (creating missing parent folders) and closes the
     // one open before. On failure logs the reason, fills `error` and leaves the store closed.
     bool Open(const std::filesystem::path& path, std::string* error = nullptr);
+    // Open() that moves a damaged file aside and starts a new store in its place (see above);
+    // later writes that meet damage do the same once more and retry.
+    bool OpenOrRecover(const std::filesystem::path& path, std::string* error = nullptr);
+    // Problems met before the listener is set are handed to it at once.
+    void SetProblemListener(ProblemListener listener);
     void Close();
     bool IsOpen() const;
     // The path given to the last Open() (empty before any).
@@ -91,7 +115,10 @@ public:
     // For escape-tool: one key with its type and value, and every key in byte order of the
     // UTF-8 keys (a stable order).
     std::optional<Entry> Find(std::string_view key) const;
-    std::vector<Entry> List() const;
+    // `error` (when given) receives why the listing stopped short (logged too); it is left
+    // empty when every key was read. Rows whose value does not match their type are skipped
+    // with a warning.
+    std::vector<Entry> List(std::string* error = nullptr) const;
     // Removes every key in one transaction (escape-tool's `reset`; the game deletes nothing).
     // `removed` receives the number of keys removed.
     bool DeleteAll(int* removed = nullptr);
@@ -113,13 +140,21 @@ public:
 
 private:
     struct Db;
+    struct Problems;
 
+    bool OpenLocked(const std::filesystem::path& path, std::string* error, bool* damaged);
+    bool RecoverLocked(const std::string& why, std::string& told);
+    void Tell(StoreProblem problem, const std::string& detail);
+    void ForgetTold();
     bool Write(std::string_view key, const Value& value);
+    int Step(std::string_view key, const Value& value);  // the upsert; db_ must be open
     std::optional<Value> Read(std::string_view key) const;
 
     mutable std::mutex mutex_;
     std::unique_ptr<Db> db_;
     std::filesystem::path path_;
+    bool recover_damaged_ = false;
+    std::unique_ptr<Problems> problems_;
 };
 
 }  // namespace platform

@@ -6,6 +6,7 @@
 #include "platform/core/Config.h"
 #include "platform/core/Paths.h"
 #include "platform/scene/Engine.h"
+#include "platform/scene/Prefab.h"
 #include "platform/scene/SceneLoader.h"
 #include "platform/services/AudioCatalogue.h"
 #include "platform/services/AudioKit.h"
@@ -19,7 +20,8 @@ std::vector<std::pair<std::string, AssetCheck::Fn>>& Registry() {
 }
 
 // Every scene file must parse and bind (fragments are checked through the scenes that include
-// them, since their references only resolve there).
+// them, since their references only resolve there). An error names its file and line, the path
+// of its node and the field, an extend's or instance's own file and line included.
 const AssetCheck scene_check("scenes", [](Engine& engine, std::vector<std::string>& problems) {
     namespace fs = std::filesystem;
     fs::path dir = Paths::AssetsDir() / "scenes";
@@ -35,6 +37,16 @@ const AssetCheck scene_check("scenes", [](Engine& engine, std::vector<std::strin
     for (auto& name : names) {
         std::vector<SceneError> errors;
         SceneLoader::Check(engine, name, errors);
+        for (auto& e : errors) problems.push_back(e.Format());
+    }
+});
+
+// Every prefab must load on its own, as code creates it; the scenes that place one with
+// `instance` check it again where it stands.
+const AssetCheck prefab_check("prefabs", [](Engine& engine, std::vector<std::string>& problems) {
+    for (auto& name : Prefab::Names()) {
+        std::vector<SceneError> errors;
+        Prefab::Check(engine, name, errors);
         for (auto& e : errors) problems.push_back(e.Format());
     }
 });

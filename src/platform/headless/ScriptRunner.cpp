@@ -15,6 +15,7 @@
 #include "platform/scene/BoxCollider.h"
 #include "platform/scene/BoxCollider2D.h"
 #include "platform/scene/Engine.h"
+#include "platform/scene/TextInput.h"
 #include "platform/services/AdNetwork.h"
 
 namespace platform {
@@ -64,6 +65,10 @@ std::string ShotSize(const std::vector<std::string>& a, int& w, int& h) {
 std::string CheckScreenshot(const std::vector<std::string>& a) {
     int w = 0, h = 0;
     return ShotSize(a, w, h);
+}
+
+std::string CheckType(const std::vector<std::string>& a) {
+    return IsValidUtf8(a[0]) ? std::string() : "type takes UTF-8 text";
 }
 
 std::string CheckActive(const std::vector<std::string>& a) {
@@ -173,6 +178,7 @@ std::span<const ScriptRunner::Command> ScriptRunner::Commands() {
         {"tap", "tap NAME", 1, 1, nullptr, &ScriptRunner::TapName},
         {"tap-at", "tap-at X Y", 2, 2, CheckTapAt, &ScriptRunner::TapAt},
         {"key", "key NAME", 1, 1, nullptr, &ScriptRunner::Key},
+        {"type", "type TEXT", 1, 1, CheckType, &ScriptRunner::Type},
         {"screenshot", "screenshot FILE [WxH]", 1, 2, CheckScreenshot, &ScriptRunner::Screenshot},
         {"expect setting", "expect setting KEY VALUE", 2, 2, nullptr, &ScriptRunner::ExpectSetting},
         {"expect no-setting", "expect no-setting KEY", 1, 1, nullptr,
@@ -396,6 +402,16 @@ bool ScriptRunner::TapAt(const Args& a, std::string&) {
 bool ScriptRunner::Key(const Args& a, std::string&) {
     engine_.GetInput().PushKey(a[0]);
     if (hooks_.key) hooks_.key(engine_, a[0]);
+    Step();
+    return true;
+}
+
+bool ScriptRunner::Type(const Args& a, std::string& failure) {
+    if (!engine_.Text().Active()) {
+        failure = "no text field has the focus (tap one first)";
+        return false;
+    }
+    engine_.Text().PushCommit(a[0]);
     Step();
     return true;
 }

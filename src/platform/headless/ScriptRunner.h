@@ -9,6 +9,8 @@
 //                              screen, its collider is off, or something lies in front of it
 //   tap-at X Y                 tap a point of the 1080x1920 reference screen
 //   key NAME                   press a keyboard shortcut ("Space", "Escape", "M", ...)
+//   type TEXT                  type TEXT into the text field that has the focus (tap it first),
+//                              as the committed text of a keyboard or input method
 //   expect setting KEY VALUE   the stored setting KEY has the value VALUE (its text form)
 //   expect no-setting KEY      KEY is not stored
 //   expect scene NAME          a scene named NAME is loaded
@@ -111,6 +113,7 @@ private:
     bool TapName(const Args& a, std::string& failure);
     bool TapAt(const Args& a, std::string& failure);
     bool Key(const Args& a, std::string& failure);
+    bool Type(const Args& a, std::string& failure);
     bool Screenshot(const Args& a, std::string& failure);
     bool ExpectSetting(const Args& a, std::string& failure);
     bool ExpectNoSetting(const Args& a, std::string& failure);

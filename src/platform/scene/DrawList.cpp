@@ -112,7 +112,8 @@ void BuildUILayer(const Engine& engine, std::vector<DrawCommand>& out) {
             } else if (auto* label = dynamic_cast<const UILabel*>(c.get())) {
                 cmd.kind = DrawCommand::Kind::Text;
                 cmd.color = label->FinalColor();
-                if (cmd.color.a <= 0 || label->text.empty() || label->font_size <= 0) continue;
+                if (cmd.color.a <= 0 || label->VisibleCount() == 0 || label->font_size <= 0)
+                    continue;
                 // The box of a label without a wrap width still needs a size to be placed;
                 // its lines are aligned about the position then.
                 float w = std::max(label->width, 1.f);
@@ -123,8 +124,8 @@ void BuildUILayer(const Engine& engine, std::vector<DrawCommand>& out) {
                 cmd.font_size = label->font_size * px_per_unit;
                 cmd.line_height = label->font_size * label->line_spacing * px_per_unit;
                 cmd.align = label->alignment;
-                cmd.lines = DrawList::ColourLines(label->WrapLines(),
-                                                  UILabel::ParseMarkup(label->text), cmd.color);
+                cmd.lines =
+                    DrawList::ColourLines(label->WrapLines(), label->VisibleRuns(), cmd.color);
                 out.push_back(std::move(cmd));
             }
         }

@@ -14,6 +14,7 @@
 #include "platform/scene/Camera.h"
 #include "platform/scene/Component.h"
 #include "platform/scene/SceneLoader.h"
+#include "platform/scene/TextInput.h"
 #include "platform/scene/Tween.h"
 #include "platform/scene/UIPanel.h"
 #include "platform/scene/UIScrollView.h"
@@ -110,7 +111,10 @@ float Random::Range(float min, float max) {
 // --- Engine -----------------------------------------------------------------------------------
 
 Engine::Engine(EngineOptions options)
-    : options_(options), routines_(&clock_), audio_(std::make_unique<AudioKit>()) {
+    : options_(options),
+      routines_(&clock_),
+      text_input_(std::make_unique<TextInput>()),
+      audio_(std::make_unique<AudioKit>()) {
     assert(!g_instance && "only one engine at a time");
     g_instance = this;
     persistent_ = std::make_unique<Scene>("DontDestroyOnLoad", this);
@@ -171,6 +175,7 @@ void Engine::Frame(double frame_seconds) {
 
     input_.BeginFrame();
     DispatchPointer();
+    text_input_->Dispatch();
 
     // Components added during the frame wait for the next one.
     const size_t count = components_.size();
@@ -231,6 +236,7 @@ void Engine::DispatchPointer() {
         hovered_ = under;
     }
     if (input_.PointerDown()) {
+        text_input_->PointerPressed(under);
         pressed_ = under;
         ev.target = under;
         send(under, &Component::OnPointerDown, ev);

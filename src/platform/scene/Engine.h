@@ -4,7 +4,8 @@
 // DrawList::Build(engine) returns. Game code reaches it through its components (GetEngine()) or,
 // where no component is at hand, through Engine::Instance().
 //
-// Frame order: input (pointer events to the objects under the pointer) -> EarlyUpdate (the
+// Frame order: input (pointer events to the objects under the pointer, then typed text to the
+// focused text field, TextInput.h) -> EarlyUpdate (the
 // scene controller's tap dispatch) -> Start/Update -> contacts between 3D colliders -> service
 // polls (web client, audio) -> routines in start order -> tweens -> main-thread queue -> end of
 // frame (destroyed objects removed, requested scene loads done).
@@ -33,6 +34,7 @@ namespace platform {
 class AudioKit;
 class Component;
 class Camera;
+class TextInput;
 class Tween;
 
 struct Rect {
@@ -134,6 +136,8 @@ public:
     const FrameTime& Time() const { return time_; }
     void SetTimeScale(double scale) { time_.time_scale = scale; }
     Input& GetInput() { return input_; }
+    // Typed text and the focus of the text fields.
+    TextInput& Text() { return *text_input_; }
     RoutineScheduler& Routines() { return routines_; }
     MainThreadQueue& MainQueue() { return main_queue_; }
     Random& Rng() { return random_; }
@@ -209,6 +213,7 @@ private:
     RoutineClock clock_;
     RoutineScheduler routines_;
     Input input_;
+    std::unique_ptr<TextInput> text_input_;
     MainThreadQueue main_queue_;
     Random random_;
     std::unique_ptr<AudioKit> audio_;

@@ -1,6 +1,7 @@
 #include "platform/scene/KeyShortcuts.h"
 
-#include <array>
+#include <algorithm>
+#include <climits>
 
 #include "platform/scene/BoxCollider2D.h"
 #include "platform/scene/Engine.h"
@@ -8,28 +9,23 @@
 
 namespace platform {
 
+std::span<const std::pair<Key, const char*>> EnumNames(Key) {
+    static constexpr std::pair<Key, const char*> names[] = {
+        {Key::Left, "Left"},     {Key::Right, "Right"},         {Key::Up, "Up"},
+        {Key::Down, "Down"},     {Key::Space, "Space"},         {Key::Return, "Return"},
+        {Key::Escape, "Escape"}, {Key::BackSpace, "BackSpace"}, {Key::M, "M"},
+        {Key::H, "H"},
+    };
+    return names;
+}
+
+std::optional<Key> KeyFromName(std::string_view name) {
+    for (auto& [key, key_name] : EnumNames(Key{}))
+        if (name == key_name) return key;
+    return std::nullopt;
+}
+
 namespace {
-
-using namespace std::string_view_literals;
-
-constexpr std::array MOVE_LEFT{"BtnMoveLeft"sv};
-constexpr std::array MOVE_RIGHT{"BtnMoveRight"sv};
-constexpr std::array MOVE_CENTER{"BtnMoveCenter"sv};
-// The bottom-right action button: the tap button while text is shown, else the back button
-// that takes its place (the opening's way on, a close-up's way out).
-constexpr std::array TAP{"BtnTap"sv, "BtnBack"sv};
-// The overlays first: an ad video's close button and the in-house ad page's, whose button has
-// no name of its own and is given by its path from the page.
-constexpr std::array BACK{"BtnAdClose"sv, "JishaAdsView/bg/Button"sv, "BtnBack"sv,
-                          "BtnClose"sv,   "BtnMenuClose"sv,           "BtnHintMenuClose"sv};
-constexpr std::array MENU{"BtnMenuShow"sv};
-constexpr std::array HINT{"BtnHintMenuShow"sv};
-
-constexpr KeyShortcuts::Shortcut SHORTCUTS[] = {
-    {"Left", MOVE_LEFT}, {"Right", MOVE_RIGHT}, {"Down", MOVE_CENTER},
-    {"Space", TAP},      {"Return", TAP},       {"Escape", BACK},
-    {"BackSpace", BACK}, {"M", MENU},           {"H", HINT},
-};
 
 // A key presses only what a tap could: a button whose collider is off, or lies under a panel
 // (an open menu over the close-up's back button), is passed over. A button without a collider
@@ -42,38 +38,29 @@ bool ReachableByTap(const Engine& engine, const GameObject& obj) {
     return engine.HitTest2D(centre) == &obj;
 }
 
-// A name, or a path whose first part is found by name wherever it lies.
-GameObject* FindShown(const Engine& engine, std::string_view name_or_path) {
-    auto slash = name_or_path.find('/');
-    if (slash == std::string_view::npos) return engine.Find(name_or_path, true);
-    GameObject* first = engine.Find(name_or_path.substr(0, slash), true);
-    GameObject* obj = first ? first->FindPath(name_or_path.substr(slash + 1)) : nullptr;
-    return obj && obj->ActiveInHierarchy() ? obj : nullptr;
-}
-
 }  // namespace
 
-std::span<const KeyShortcuts::Shortcut> KeyShortcuts::Table() {
-    return SHORTCUTS;
-}
-
-std::span<const std::string_view> KeyShortcuts::ButtonsFor(std::string_view key) {
-    for (const Shortcut& s : SHORTCUTS)
-        if (s.key == key) return s.buttons;
-    return {};
+GameObject* KeyShortcuts::Target(const Engine& engine, std::string_view key_name) {
+    auto key = KeyFromName(key_name);
+    if (!key) return nullptr;
+    GameObject* best = nullptr;
+    int best_order = INT_MAX;
+    engine.ForEachObject([&](GameObject& obj) {
+        auto* button = obj.GetComponent<UIButton>();
+        if (!button || button->key_order >= best_order) return;
+        if (std::find(button->keys.begin(), button->keys.end(), *key) == button->keys.end()) return;
+        if (!button->enabled || !button->is_enabled || !obj.ActiveInHierarchy()) return;
+        if (!ReachableByTap(engine, obj)) return;
+        best = &obj;
+        best_order = button->key_order;
+    });
+    return best;
 }
 
 GameObject* KeyShortcuts::Press(Engine& engine, std::string_view key) {
-    for (std::string_view name : ButtonsFor(key)) {
-        GameObject* obj = FindShown(engine, name);
-        if (!obj) continue;
-        auto* button = obj->GetComponent<UIButton>();
-        if (!button || !button->enabled || !button->is_enabled) continue;
-        if (!ReachableByTap(engine, *obj)) continue;
-        button->Click();
-        return obj;
-    }
-    return nullptr;
+    GameObject* obj = Target(engine, key);
+    if (obj) obj->GetComponent<UIButton>()->Click();
+    return obj;
 }
 
 }  // namespace platform

@@ -1,19 +1,41 @@
 #include "platform/scene/Reflection.h"
 
+#include <cfloat>
 #include <cmath>
+#include <set>
 
 #include "platform/core/Log.h"
 #include "platform/core/StringUtil.h"
 #include "platform/scene/Engine.h"
+#include "platform/scene/SceneIndex.h"
 
 namespace platform {
 
 void BindContext::Error(const std::string& message, int at_line) const {
-    if (errors) errors->push_back({file, at_line ? at_line : line, node_path, field, message});
+    if (!errors) return;
+    size_t count = errors->size() >= error_base ? errors->size() - error_base : 0;
+    if (count > SceneFile::MAX_ERRORS) return;
+    if (count == SceneFile::MAX_ERRORS) {
+        errors->push_back(
+            {file, at_line ? at_line : line, "", "", "too many errors; the rest are not shown"});
+        return;
+    }
+    errors->push_back(
+        SceneError{file, at_line ? at_line : line, node_path, field, message}.Clipped());
 }
 
-void BindContext::Defer(std::function<void(BindContext&)> fn) const {
+void BindContext::Defer(std::function<void(BindContext&)> fn, int at_line) const {
     if (!deferred) return;
+    // Each waiting reference holds a copy of its context: their number bounds the load's memory.
+    if (deferred->size() >= SceneFile::MAX_REFERENCES) {
+        if (deferred->size() == SceneFile::MAX_REFERENCES) {
+            Error("more than " + std::to_string(SceneFile::MAX_REFERENCES) +
+                      " node references and event bindings in one scene",
+                  at_line);
+            deferred->push_back([] {});  // reported once
+        }
+        return;
+    }
     BindContext copy = *this;
     deferred->push_back([copy, fn = std::move(fn)]() mutable { fn(copy); });
 }
@@ -33,11 +55,50 @@ GameObject* BindContext::ResolveNode(const std::string& path, int at_line) const
                 rest = rest.substr(2);
             }
         }
-        if (cur) found = rest.empty() ? cur : cur->FindPath(rest);
+        if (cur)
+            found = rest.empty()              ? cur
+                    : index && index->Built() ? index->FindPath(cur, rest)
+                                              : cur->FindPath(rest);
+    } else if (index && index->Built()) {
+        found = index->Find(path);
+        if (!found) return ResolveByName(path, at_line);
     } else if (scene) {
         found = scene->Find(path);
+        if (!found) return ResolveByName(path, at_line);
     }
     if (!found) Error("no node at path '" + path + "'", at_line);
+    return found;
+}
+
+GameObject* BindContext::ResolveByName(const std::string& path, int at_line) const {
+    const size_t slash = path.find('/');
+    const std::string name = path.substr(0, slash);
+    std::vector<GameObject*> named;
+    if (index && index->Built()) {
+        named = index->Named(name);
+    } else if (scene) {
+        scene->ForEach([&](GameObject& obj) {
+            if (obj.Name() == name) named.push_back(&obj);
+        });
+    }
+    if (named.empty()) {
+        Error("no node at path '" + path + "', and no node is named '" + name + "'", at_line);
+        return nullptr;
+    }
+    if (named.size() > 1) {
+        Error("'" + path + "': " + std::to_string(named.size()) + " nodes are named '" + name +
+                  "' (" + named[0]->Path() + ", " + named[1]->Path() +
+                  (named.size() > 2 ? ", ..." : "") +
+                  "); give a path from a root or from a node of a name of its own",
+              at_line);
+        return nullptr;
+    }
+    if (slash == std::string::npos) return named[0];
+    const std::string rest = path.substr(slash + 1);
+    GameObject* found =
+        index && index->Built() ? index->FindPath(named[0], rest) : named[0]->FindPath(rest);
+    if (!found)
+        Error("no node '" + path.substr(slash + 1) + "' under '" + named[0]->Path() + "'", at_line);
     return found;
 }
 
@@ -45,6 +106,10 @@ Component* BindContext::FindComponentByType(const std::string& type_name) const 
     const TypeInfo* type = TypeRegistry::Get().Find(type_name);
     if (!type) return nullptr;
     Component* found = nullptr;
+    if (index && index->Built()) {
+        found = index->FirstOfType(*type);
+        if (found) return found;
+    }
     auto search = [&](GameObject& obj) {
         if (found) return;
         for (auto& c : obj.Components())
@@ -53,7 +118,7 @@ Component* BindContext::FindComponentByType(const std::string& type_name) const 
                 return;
             }
     };
-    if (scene) scene->ForEach(search);
+    if (scene && !(index && index->Built())) scene->ForEach(search);
     if (!found && scene && scene->GetEngine()) scene->GetEngine()->Persistent().ForEach(search);
     return found;
 }
@@ -223,9 +288,22 @@ bool FieldCodec<int>::Bind(int& out, const SceneValue& v, BindContext& ctx) {
     return true;
 }
 
+namespace {
+// Numbers of the file are doubles; a field of single precision refuses what it cannot hold.
+bool FitsFloat(const std::vector<double>& numbers) {
+    for (double d : numbers)
+        if (!(std::fabs(d) <= FLT_MAX)) return false;
+    return true;
+}
+}  // namespace
+
 bool FieldCodec<float>::Bind(float& out, const SceneValue& v, BindContext& ctx) {
     double d = 0;
     if (!BindNumber(d, v, ctx)) return false;
+    if (!FitsFloat({d})) {
+        ctx.Error("the number " + v.Describe() + " is out of range", v.line);
+        return false;
+    }
     out = static_cast<float>(d);
     return true;
 }
@@ -240,7 +318,7 @@ bool FieldCodec<std::string>::Bind(std::string& out, const SceneValue& v, BindCo
 }
 
 bool FieldCodec<Vec2>::Bind(Vec2& out, const SceneValue& v, BindContext& ctx) {
-    if (v.kind != SceneValue::Kind::Vector || v.numbers.size() != 2) {
+    if (v.kind != SceneValue::Kind::Vector || v.numbers.size() != 2 || !FitsFloat(v.numbers)) {
         ctx.Error("expected a vector (x, y), got " + v.Describe(), v.line);
         return false;
     }
@@ -249,7 +327,8 @@ bool FieldCodec<Vec2>::Bind(Vec2& out, const SceneValue& v, BindContext& ctx) {
 }
 
 bool FieldCodec<Vec3>::Bind(Vec3& out, const SceneValue& v, BindContext& ctx) {
-    if (v.kind != SceneValue::Kind::Vector || (v.numbers.size() != 2 && v.numbers.size() != 3)) {
+    if (v.kind != SceneValue::Kind::Vector || (v.numbers.size() != 2 && v.numbers.size() != 3) ||
+        !FitsFloat(v.numbers)) {
         ctx.Error("expected a vector (x, y, z), got " + v.Describe(), v.line);
         return false;
     }
@@ -263,7 +342,8 @@ bool FieldCodec<Color>::Bind(Color& out, const SceneValue& v, BindContext& ctx) 
         out = v.color;
         return true;
     }
-    if (v.kind == SceneValue::Kind::Vector && (v.numbers.size() == 3 || v.numbers.size() == 4)) {
+    if (v.kind == SceneValue::Kind::Vector && (v.numbers.size() == 3 || v.numbers.size() == 4) &&
+        FitsFloat(v.numbers)) {
         out = {static_cast<float>(v.numbers[0]), static_cast<float>(v.numbers[1]),
                static_cast<float>(v.numbers[2]),
                v.numbers.size() == 4 ? static_cast<float>(v.numbers[3]) : 1.f};
@@ -283,7 +363,7 @@ bool FieldCodec<GameObject*>::Bind(GameObject*& out, const SceneValue& v, BindCo
     GameObject** slot = &out;
     std::string path = v.text;
     int line = v.line;
-    ctx.Defer([slot, path, line](BindContext& c) { *slot = c.ResolveNode(path, line); });
+    ctx.Defer([slot, path, line](BindContext& c) { *slot = c.ResolveNode(path, line); }, line);
     return true;
 }
 
@@ -338,22 +418,25 @@ bool BindOneCall(Event& out, const SceneValue& v, BindContext& ctx) {
     size_t index = out.bindings.size() - 1;
     Event* event = &out;
     int line = v.line;
-    ctx.Defer([event, index, type, target_path, info, line, call_text](BindContext& c) {
-        Component* target = nullptr;
-        if (!target_path.empty()) {
-            GameObject* node = c.ResolveNode(target_path, line);
-            if (!node) return;
-            for (auto& comp : node->Components())
-                if (comp->GetType().IsA(*info)) target = comp.get();
-            if (!target)
-                c.Error("node '" + node->Path() + "' has no " + type + " for '" + call_text + "'",
+    ctx.Defer(
+        [event, index, type, target_path, info, line, call_text](BindContext& c) {
+            Component* target = nullptr;
+            if (!target_path.empty()) {
+                GameObject* node = c.ResolveNode(target_path, line);
+                if (!node) return;
+                for (auto& comp : node->Components())
+                    if (comp->GetType().IsA(*info)) target = comp.get();
+                if (!target)
+                    c.Error(
+                        "node '" + node->Path() + "' has no " + type + " for '" + call_text + "'",
                         line);
-        } else {
-            target = c.FindComponentByType(type);
-            if (!target) c.Error("no " + type + " in the scene for '" + call_text + "'", line);
-        }
-        event->bindings[index].target = target;
-    });
+            } else {
+                target = c.FindComponentByType(type);
+                if (!target) c.Error("no " + type + " in the scene for '" + call_text + "'", line);
+            }
+            event->bindings[index].target = target;
+        },
+        line);
     return true;
 }
 }  // namespace
@@ -377,7 +460,18 @@ bool BindRecord(void* object, const std::vector<FieldInfo>& fields, const std::s
         return false;
     }
     bool ok = true;
+    std::set<std::string> given;
     for (auto& [name, value] : v.fields) {
+        if (!given.insert(name).second) {
+            // A second binding would leave the first one's deferred references pointing into
+            // storage the second one replaced.
+            std::string outer = ctx.field;
+            ctx.field = outer + "." + name;
+            ctx.Error("given twice in one record", value.line);
+            ctx.field = outer;
+            ok = false;
+            continue;
+        }
         const FieldInfo* f = nullptr;
         for (auto& fi : fields)
             if (fi.name == name) f = &fi;

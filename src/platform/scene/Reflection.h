@@ -1,24 +1,34 @@
 // The small reflection table through which the scene loader fills components.
 //
-// A component class declares its editor fields and its bindable methods once:
+// A component class declares each editor field once, with ESCAPE_FIELD in its class body; the
+// declaration is also the field's registration. Bindable methods are registered by name:
 //
-//   class UI_Fade : public platform::Component {
-//       ESCAPE_COMPONENT(UI_Fade)
+//   class Blinker : public platform::Component {
+//       ESCAPE_COMPONENT(Blinker)
 //   public:
-//       TweenAlpha* tween = nullptr;
-//       platform::Routine FadeIn(float duration, float alpha);
+//       ESCAPE_FIELD(TweenAlpha*, tween);
+//       ESCAPE_FIELD(float, period, 0.5f);  // a default value after the name
+//       platform::Routine Blink(int times);
 //   };
-//   // UI_Fade.cpp, inside the class's namespace:
-//   ESCAPE_REGISTER_COMPONENT(UI_Fade, platform::Component) {
-//       type.Field("tween", &UI_Fade::tween);
+//   // Blinker.cpp, inside the class's namespace:
+//   ESCAPE_REGISTER_COMPONENT(Blinker, platform::Component) {
+//       type.Method("Blink", &Blinker::Blink);
 //   }
+//
+// ESCAPE_FIELD numbers its field by its line below ESCAPE_COMPONENT, so the registration finds
+// the declared fields in declaration order without a list of its own (at most MAX_FIELD_LINES
+// lines down; two on one line do not compile). `type.Field(name, &Class::member)` still
+// registers a member declared otherwise, such as a base class's.
 //
 // Field types: bool, int, float, double, std::string, Vec2, Vec3, Color, GameObject*, pointers
 // to components (a node reference; the node must hold such a component), enumerations with an
 // EnumNames() table found by argument-dependent lookup, records with a static
 // Reflect(StructBuilder<T>&), Event, AssetRef-like types with their own FieldCodec, and
 // std::vector of any of these. Node references are resolved after the whole tree is built,
-// so they may point forwards.
+// so they may point forwards. A reference @Name whose first step names no root node is
+// resolved by name: the one node of the scene called Name (then the rest of the path below
+// it), so a binding survives the node's move to another parent; a name that several nodes
+// share is an error that asks for a path.
 //
 // Methods bound from events take no argument or one int, float, bool or text argument; a
 // method returning Routine is started as a routine of its component.
@@ -43,6 +53,7 @@
 namespace platform {
 
 class Scene;
+class SceneIndex;
 
 // Where a value is being bound, for resolving references and reporting errors.
 class BindContext {
@@ -54,15 +65,25 @@ public:
     GameObject* node = nullptr;
     Scene* scene = nullptr;
     std::vector<SceneError>* errors = nullptr;
+    size_t error_base = 0;  // errors->size() when the load began: the error cap counts from it
     std::vector<std::function<void()>>* deferred = nullptr;
+    // The scene's look-ups once its whole tree exists (deferred work runs then); without it,
+    // references are searched in the scene itself.
+    const SceneIndex* index = nullptr;
 
+    // Records the error; past SceneFile::MAX_ERRORS of one load, one last note and then nothing.
     void Error(const std::string& message, int at_line = 0) const;
-    // Runs `fn` once every node of the scene exists (with this context restored).
-    void Defer(std::function<void(BindContext&)> fn) const;
+    // Runs `fn` once every node of the scene exists (with this context restored); `at_line` is
+    // the value's line, for the error when the scene holds too many such references.
+    void Defer(std::function<void(BindContext&)> fn, int at_line = 0) const;
     // Resolves a node path as written after '@'; reports an error and returns nullptr if absent.
+    // A path whose first step names no root starts at the one node of the scene so named.
     GameObject* ResolveNode(const std::string& path, int at_line) const;
     // The first component of the named type in the scene (then the persistent scene).
     Component* FindComponentByType(const std::string& type_name) const;
+
+private:
+    GameObject* ResolveByName(const std::string& path, int at_line) const;
 };
 
 template <class F, class Enable = void>
@@ -214,13 +235,16 @@ struct FieldCodec<C*, std::enable_if_t<std::is_base_of_v<Component, C>>> {
         C** slot = &out;
         std::string path = v.text;
         int line = v.line;
-        ctx.Defer([slot, path, line](BindContext& c) {
-            GameObject* node = c.ResolveNode(path, line);
-            if (!node) return;
-            C* comp = node->GetComponent<C>();
-            if (!comp) c.Error("node '" + node->Path() + "' has no " + C::StaticType().name, line);
-            *slot = comp;
-        });
+        ctx.Defer(
+            [slot, path, line](BindContext& c) {
+                GameObject* node = c.ResolveNode(path, line);
+                if (!node) return;
+                C* comp = node->GetComponent<C>();
+                if (!comp)
+                    c.Error("node '" + node->Path() + "' has no " + C::StaticType().name, line);
+                *slot = comp;
+            },
+            line);
         return true;
     }
 };
@@ -381,6 +405,35 @@ private:
     TypeInfo& info_;
 };
 
+// --- Fields declared with ESCAPE_FIELD ---------------------------------------------------
+
+inline constexpr int MAX_FIELD_LINES = 512;
+
+// The slot of a declared field: its line below its class's ESCAPE_COMPONENT (0 is the
+// class's own empty sentinel, which hides the base class's declared fields).
+template <int N>
+struct FieldSlot {};
+
+// Registers T's declared fields in line order. A friend of every component class, so fields
+// declared in a private section are found too.
+template <class T>
+struct DeclaredFields {
+    static void Register(TypeBuilder<T>& type) {
+        RegisterAll(type, std::make_integer_sequence<int, MAX_FIELD_LINES>{});
+    }
+
+private:
+    template <int... N>
+    static void RegisterAll(TypeBuilder<T>& type, std::integer_sequence<int, N...>) {
+        (RegisterAt<N + 1>(type), ...);
+    }
+    template <int N>
+    static void RegisterAt(TypeBuilder<T>& type) {
+        if constexpr (requires { T::EscapeDeclaredField(FieldSlot<N>{}, type); })
+            T::EscapeDeclaredField(FieldSlot<N>{}, type);
+    }
+};
+
 template <class T>
 TypeInfo* MakeComponentType(const char* name, const TypeInfo& base,
                             void (*reflect)(TypeBuilder<T>&)) {
@@ -391,6 +444,7 @@ TypeInfo* MakeComponentType(const char* name, const TypeInfo& base,
         info->factory = [] { return std::unique_ptr<Component>(std::make_unique<T>()); };
     }
     TypeBuilder<T> builder(*info);
+    DeclaredFields<T>::Register(builder);
     reflect(builder);
     TypeRegistry::Get().Register(info);
     return info;
@@ -398,14 +452,33 @@ TypeInfo* MakeComponentType(const char* name, const TypeInfo& base,
 
 }  // namespace platform
 
-#define ESCAPE_COMPONENT(Class)                            \
-public:                                                    \
-    static const ::platform::TypeInfo& StaticType();       \
-    const ::platform::TypeInfo& GetType() const override { \
-        return StaticType();                               \
-    }                                                      \
-                                                           \
+#define ESCAPE_COMPONENT(Class)                                                                   \
+public:                                                                                           \
+    static const ::platform::TypeInfo& StaticType();                                              \
+    const ::platform::TypeInfo& GetType() const override {                                        \
+        return StaticType();                                                                      \
+    }                                                                                             \
+    using EscapeSelf = Class;                                                                     \
+    static constexpr int EscapeFieldsFrom = __LINE__;                                             \
+    static void EscapeDeclaredField(::platform::FieldSlot<0>, ::platform::TypeBuilder<Class>&) {} \
+    template <class>                                                                              \
+    friend struct ::platform::DeclaredFields;                                                     \
+                                                                                                  \
 private:
+
+// Declares a field (default-initialised, or from the values after its name) and registers it
+// under its own name. The registration is a template so that the field's type need only be
+// complete where the class is registered.
+#define ESCAPE_FIELD(Type, name, ...)                                                             \
+    Type name{__VA_ARGS__};                                                                       \
+    template <class EscapeOwner = EscapeSelf>                                                     \
+    static void EscapeDeclaredField(::platform::FieldSlot<__LINE__ - EscapeFieldsFrom>,           \
+                                    ::platform::TypeBuilder<EscapeOwner>& type) {                 \
+        type.Field(#name, &EscapeOwner::name);                                                    \
+    }                                                                                             \
+    static_assert(                                                                                \
+        __LINE__ > EscapeFieldsFrom && __LINE__ - EscapeFieldsFrom < ::platform::MAX_FIELD_LINES, \
+        "ESCAPE_FIELD " #name " must follow ESCAPE_COMPONENT within MAX_FIELD_LINES")
 
 #define ESCAPE_REGISTER_COMPONENT(Class, Base)                                                    \
     static void Reflect_##Class(::platform::TypeBuilder<Class>& type);                            \

@@ -1,10 +1,12 @@
 #include "platform/scene/SceneLoader.h"
 
 #include <filesystem>
+#include <set>
 
 #include "platform/core/Paths.h"
 #include "platform/scene/Engine.h"
 #include "platform/scene/Reflection.h"
+#include "platform/scene/SceneIndex.h"
 
 namespace platform {
 
@@ -24,12 +26,17 @@ bool ParseLayer(const SceneValue& v, Layer& out) {
 }
 
 struct Builder {
+    Builder(Engine& e, Scene& s, std::vector<SceneError>& errs)
+        : engine(e), scene(s), errors(errs), error_base(errs.size()) {}
+
     Engine& engine;
     Scene& scene;
     std::vector<SceneError>& errors;
+    size_t error_base;
     std::vector<std::function<void()>> deferred;
+    SceneIndex index;
 
-    void BuildNode(const SceneNodeDecl& decl, GameObject* parent) {
+    void BuildNode(const SceneNodeDecl& decl, GameObject* parent, int depth) {
         GameObject* obj = scene.CreateObject(decl.name, parent);
         if (parent) obj->SetLayer(parent->GetLayer());
         BindContext ctx;
@@ -38,10 +45,24 @@ struct Builder {
         ctx.node = obj;
         ctx.scene = &scene;
         ctx.errors = &errors;
+        ctx.error_base = error_base;
         ctx.deferred = &deferred;
+        ctx.index = &index;
         if (decl.name.empty()) ctx.Error("a node needs a name", decl.line);
+        if (depth > SceneFile::MAX_DEPTH) {
+            ctx.Error(
+                "nodes nested deeper than " + std::to_string(SceneFile::MAX_DEPTH) + " levels",
+                decl.line);
+            return;
+        }
+        std::set<std::string> given;
         for (auto& p : decl.props) {
             ctx.field = p.name;
+            if (!p.file.empty()) ctx.file = p.file;
+            if (!given.insert(p.name).second) {
+                ctx.Error("given twice", p.line);
+                continue;
+            }
             if (p.name == "active") {
                 bool active = true;
                 if (FieldCodec<bool>::Bind(active, p.value, ctx)) obj->SetActive(active);
@@ -53,9 +74,9 @@ struct Builder {
                 if (FieldCodec<Vec3>::Bind(v, p.value, ctx)) obj->SetLocalRotation(v);
             } else if (p.name == "scale") {
                 Vec3 v;
+                float s = 0;
                 if (p.value.kind == SceneValue::Kind::Number) {
-                    float s = static_cast<float>(p.value.number);
-                    obj->SetLocalScale({s, s, s});
+                    if (FieldCodec<float>::Bind(s, p.value, ctx)) obj->SetLocalScale({s, s, s});
                 } else if (FieldCodec<Vec3>::Bind(v, p.value, ctx)) {
                     if (p.value.numbers.size() == 2) v.z = 1;
                     obj->SetLocalScale(v);
@@ -71,11 +92,13 @@ struct Builder {
             }
         }
         ctx.field.clear();
+        ctx.file = decl.file;
         for (auto& cdecl : decl.components) BuildComponent(cdecl, obj, ctx);
-        for (auto& child : decl.children) BuildNode(child, obj);
+        for (auto& child : decl.children) BuildNode(child, obj, depth + 1);
     }
 
     void BuildComponent(const SceneComponentDecl& decl, GameObject* obj, BindContext ctx) {
+        if (!decl.file.empty()) ctx.file = decl.file;
         const TypeInfo* type = TypeRegistry::Get().Find(decl.type);
         if (!type) {
             ctx.Error("unknown component type '" + decl.type + "'", decl.line);
@@ -88,8 +111,16 @@ struct Builder {
         auto comp = type->factory();
         Component* raw = comp.get();
         obj->Attach(std::move(comp));  // the scene is not live: no hooks run yet
+        std::set<std::string> given;
         for (auto& f : decl.fields) {
             ctx.field = decl.type + "." + f.name;
+            if (!f.file.empty()) ctx.file = f.file;
+            // Binding a field twice would leave the first binding's deferred references
+            // pointing into storage the second one replaced.
+            if (!given.insert(f.name).second) {
+                ctx.Error("given twice", f.line);
+                continue;
+            }
             const FieldInfo* info = type->FindField(f.name);
             if (!info) {
                 ctx.Error("unknown field", f.line);
@@ -107,9 +138,10 @@ std::unique_ptr<Scene> SceneLoader::Build(Engine& engine, const std::string& sce
                                           std::vector<SceneError>& errors) {
     auto scene = std::make_unique<Scene>(scene_name, &engine);
     size_t before = errors.size();
-    Builder b{engine, *scene, errors, {}};
-    for (auto& n : nodes) b.BuildNode(n, nullptr);
+    Builder b(engine, *scene, errors);
+    for (auto& n : nodes) b.BuildNode(n, nullptr, 1);
     // References are resolved once every node exists, so they may point forwards.
+    b.index.Build(*scene);
     for (auto& fn : b.deferred) fn();
     if (errors.size() != before) return nullptr;
     return scene;

@@ -9,10 +9,16 @@ TextMetrics::Provider& ProviderRef() {
     static TextMetrics::Provider provider;
     return provider;
 }
+uint64_t generation = 0;
 }  // namespace
 
 void TextMetrics::SetProvider(Provider provider) {
     ProviderRef() = std::move(provider);
+    ++generation;
+}
+
+uint64_t TextMetrics::Generation() {
+    return generation;
 }
 
 float TextMetrics::Width(std::string_view utf8, int font_size) {

@@ -8,6 +8,8 @@ ESCAPE_REGISTER_COMPONENT(UIButton, Component) {
     type.Field("on_release", &UIButton::on_release);
     type.Field("on_drag", &UIButton::on_drag);
     type.Field("is_enabled", &UIButton::is_enabled);
+    type.Field("keys", &UIButton::keys);
+    type.Field("key_order", &UIButton::key_order);
 }
 
 void UIButton::Click() {

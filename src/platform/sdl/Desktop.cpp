@@ -13,6 +13,7 @@
 #include "platform/scene/KeyShortcuts.h"
 #include "platform/sdl/Letterbox.h"
 #include "platform/sdl/SdlRenderer.h"
+#include "platform/sdl/SdlTextInput.h"
 
 namespace platform {
 
@@ -95,6 +96,7 @@ public:
                       (vsync_ ? " with vsync" : ""));
         }
         painter_ = std::make_unique<SdlRenderer>(renderer_);
+        text_input_ = std::make_unique<SdlTextInput>(engine_, window_);
         fullscreen_ = options.fullscreen;
         // Opening a window reports it hidden and shown again on some systems; the app starts
         // active, and only what happens to the window from now on pauses it.
@@ -116,6 +118,7 @@ public:
             // in one go, which is no pause.
             UpdatePause();
             engine_.Frame(dt);
+            text_input_->Sync(CurrentBox());
             bool drawn = false;
             if (!minimized_) {
                 int ow = 0, oh = 0;
@@ -191,6 +194,8 @@ private:
     }
 
     void Handle(const SDL_Event& e) {
+        // Typing into a text field comes first: its keys press no shortcut.
+        if (text_input_->Handle(e)) return;
         switch (e.type) {
             case SDL_QUIT:
                 quit_ = true;
@@ -290,6 +295,7 @@ private:
     SDL_Window* window_ = nullptr;
     SDL_Renderer* renderer_ = nullptr;
     std::unique_ptr<SdlRenderer> painter_;
+    std::unique_ptr<SdlTextInput> text_input_;
     bool vsync_ = false;
     bool fullscreen_ = false;
     bool quit_ = false;

@@ -551,7 +551,11 @@ void AdNetwork::MakeVideoObject() {
     x->width = x->height = CLOSE_SIZE;
     x->depth = 12;
     close_button_->AddComponent<BoxCollider2D>();
-    close_button_->AddComponent<UIButton>()->on_click.AddListener([this] { CloseVideo(); });
+    auto* close = close_button_->AddComponent<UIButton>();
+    close->on_click.AddListener([this] { CloseVideo(); });
+    // Going back closes the video before anything beneath it.
+    close->keys = {Key::Escape, Key::BackSpace};
+    close->key_order = -2;
     close_button_->SetActive(false);
     video_object_->SetActive(false);
 }

@@ -6,9 +6,11 @@
 #include <cstdlib>
 #include <fstream>
 #include <mutex>
+#include <set>
 #include <system_error>
 
 #include "platform/core/Config.h"
+#include "platform/core/Log.h"
 #include "platform/core/Paths.h"
 #include "platform/core/StringUtil.h"
 
@@ -20,6 +22,7 @@ namespace {
 
 constexpr double DEFAULT_CONNECT_TIMEOUT_S = 10.0;
 constexpr double DEFAULT_TIMEOUT_S = 30.0;
+constexpr double MAX_TIMEOUT_S = 24 * 60 * 60;
 constexpr int DEFAULT_MAX_BODY_BYTES = 8 * 1024 * 1024;
 constexpr int DEFAULT_MAX_REDIRECTS = 3;
 constexpr int REDIRECTS_CEILING = 20;
@@ -39,6 +42,14 @@ struct Limits {
 long SecondsSetting(const Config& config, const std::string& name, double fallback) {
     double s = config.GetFloat(name, fallback);
     if (!(s > 0.0)) s = fallback;  // zero would mean "no time-out" to curl
+    if (s > MAX_TIMEOUT_S) {
+        // Past a day the milliseconds overflow the clock's type soon after; said once a value.
+        static std::set<std::pair<std::string, double>> warned;  // main thread only
+        if (warned.emplace(name, s).second)
+            Log::Warn(name + " " + config.Get(name) + " s is longer than the longest time-out; " +
+                      "using " + std::to_string(static_cast<long>(MAX_TIMEOUT_S)) + " s");
+        s = MAX_TIMEOUT_S;
+    }
     return std::max(1L, static_cast<long>(s * 1000.0));
 }
 
@@ -204,7 +215,7 @@ struct WebClient::Impl {
         return 0;
     }
 
-    std::string DescribeFailure(const Transfer& t, CURLcode code) const {
+    std::string DescribeFailure(const Transfer& t, CURLcode code, long status) const {
         std::string detail = t.errbuf[0] ? std::string(t.errbuf) : curl_easy_strerror(code);
         switch (code) {
             case CURLE_OPERATION_TIMEDOUT:
@@ -212,7 +223,13 @@ struct WebClient::Impl {
             case CURLE_TOO_MANY_REDIRECTS:
                 return "Too many redirects (limit " + std::to_string(t.limits.max_redirects) + ")";
             case CURLE_UNSUPPORTED_PROTOCOL:
-                return "Redirect refused: only http and https are allowed (" + detail + ")";
+                // Also curl's word for an answer that is not HTTP at all (taken as HTTP/0.9);
+                // only a redirect has a redirect status.
+                if (status / 100 == 3)
+                    return "Redirect refused: only http and https are allowed (" + detail + ")";
+                return "The answer is not HTTP (" + detail + ")";
+            case CURLE_WEIRD_SERVER_REPLY:
+                return "The answer is not HTTP (" + detail + ")";
             case CURLE_FILESIZE_EXCEEDED:
                 return BodyCapError(t.limits.max_body_bytes);
             case CURLE_COULDNT_RESOLVE_HOST:
@@ -236,7 +253,7 @@ struct WebClient::Impl {
         if (t.over_cap) {
             r.Finish(BodyCapError(t.limits.max_body_bytes));
         } else if (code != CURLE_OK) {
-            r.Finish(DescribeFailure(t, code));
+            r.Finish(DescribeFailure(t, code, status));
         } else if (status >= 400) {
             r.Finish(r.status_line_.empty() ? "HTTP error " + std::to_string(status)
                                             : r.status_line_);

@@ -10,6 +10,7 @@
 
 #include "platform/core/Config.h"
 #include "platform/core/Log.h"
+#include "platform/core/MailAddress.h"
 #include "platform/core/StringUtil.h"
 #include "platform/scene/BoxCollider2D.h"
 #include "platform/scene/UIButton.h"
@@ -366,13 +367,19 @@ bool WebView::IsMailtoUrl(std::string_view url) {
     if (url.size() > MAX_URL_BYTES || !StartsWith(ToLower(url.substr(0, 7)), "mailto:"))
         return false;
     std::string_view rest = url.substr(7);
-    std::string_view address = rest.substr(0, rest.find('?'));
-    const size_t at = address.find('@');
-    if (at == 0 || at == std::string_view::npos || at + 1 == address.size() ||
-        address.find('@', at + 1) != std::string_view::npos || address[0] == '-')
-        return false;
+    const size_t query = rest.find('?');
+    // One plain recipient; an address setting that carries its own query or a second address
+    // must not reach the mail program.
+    if (!IsPlainMailAddress(rest.substr(0, query))) return false;
     for (unsigned char c : url)
         if (c <= 0x20 || c == 0x7F) return false;
+    if (query == std::string_view::npos) return true;
+    // Only the fields of a message: a mail program may honour cc, bcc or attachments too.
+    for (const std::string& field : Split(rest.substr(query + 1), '&')) {
+        const std::string name = field.substr(0, field.find('='));
+        if ((name != "subject" && name != "body") || field.find('?') != std::string::npos)
+            return false;
+    }
     return true;
 }
 

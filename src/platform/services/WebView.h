@@ -99,8 +99,8 @@ public:
     static bool IsOpenableUrl(std::string_view url);
     // Starts the browser program for `url` (see the header comment).
     static bool OpenInBrowser(const std::string& url);
-    // "mailto:" with a plain address (one '@', no white space or control characters) and an
-    // optional query of already escaped fields.
+    // "mailto:" with one plain address (IsPlainMailAddress), no white space or control
+    // characters, and an optional query of already escaped "subject" and "body" fields.
     static bool IsMailtoUrl(std::string_view url);
     // Hands a mailto address to the same program as the browser (xdg-open passes it on to the
     // desktop's mail program).

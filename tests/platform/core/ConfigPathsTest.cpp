@@ -56,6 +56,29 @@ TEST(Config, AMalformedLineNamesFileAndLineAndAMissingFileIsNoError) {
     EXPECT_EQ(error, bad.string() + ":3: expected NAME = VALUE");
 }
 
+TEST(Config, AByteOrderMarkAtTheStartIsNotPartOfTheFirstName) {
+    TempDir dir;
+    for (const char* first : {"web.timeout = 12\n", "# comment\n"}) {
+        SCOPED_TRACE(first);
+        Config c;
+        std::string error;
+        ASSERT_TRUE(c.LoadFile(
+            dir.Write("bom.ini", std::string("\xEF\xBB\xBF") + first + "DOMAIN = b.example\r\n")
+                .string(),
+            &error))
+            << error;
+        EXPECT_EQ(c.Get("DOMAIN"), "b.example");
+        if (first[0] == 'w') EXPECT_EQ(c.GetInt("web.timeout", 0), 12);
+    }
+    // Only at the start: elsewhere it stays part of the line.
+    Config c;
+    ASSERT_TRUE(c.LoadFile(dir.Write("mid.ini",
+                                     "a = 1\n\xEF\xBB\xBF"
+                                     "b = 2\n")
+                               .string()));
+    EXPECT_FALSE(c.Find("b"));
+}
+
 TEST(Config, SecretsAreMaskedWhenDescribed) {
     Config c;
     c.Set("crypt.key", "0123456789abcdef0123456789abcdef");

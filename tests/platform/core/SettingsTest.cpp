@@ -24,6 +24,8 @@
 #include <string>
 #include <vector>
 
+#include <sqlite3.h>
+
 #include "platform/core/Log.h"
 #include "platform/core/Paths.h"
 
@@ -445,6 +447,131 @@ TEST_F(SettingsTest, AFileThatIsNotADatabaseIsLeftAsItIs) {
     std::stringstream text;
     text << in.rdbuf();
     EXPECT_EQ(text.str(), junk);
+}
+
+std::string ReadBytes(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// The files beside the store whose names say they were set aside.
+std::vector<fs::path> SetAside(const fs::path& dir) {
+    std::vector<fs::path> out;
+    for (auto& e : fs::directory_iterator(dir))
+        if (e.path().filename().string().starts_with("settings.db.damaged-") &&
+            !e.path().filename().string().ends_with("-wal"))
+            out.push_back(e.path());
+    return out;
+}
+
+struct Told {
+    std::vector<std::pair<platform::StoreProblem, std::string>> problems;
+    Settings::ProblemListener Listener() {
+        return
+            [this](platform::StoreProblem p, const std::string& d) { problems.emplace_back(p, d); };
+    }
+};
+
+TEST_F(SettingsTest, TheAppStoreSetsADamagedFileAsideAndStartsANewOne) {
+    // A store of another program: a sound SQLite file whose "settings" table has another shape.
+    std::string foreign_db;
+    {
+        sqlite3* handle = nullptr;
+        ASSERT_EQ(sqlite3_open((dir_ / "foreign.db").c_str(), &handle), SQLITE_OK);
+        ASSERT_EQ(sqlite3_exec(handle, "CREATE TABLE settings (name TEXT, data BLOB)", nullptr,
+                               nullptr, nullptr),
+                  SQLITE_OK);
+        sqlite3_close(handle);
+        foreign_db = ReadBytes(dir_ / "foreign.db");
+    }
+    const std::vector<std::pair<const char*, std::string>> damaged = {
+        {"not a database", "this is not an SQLite database\n"},
+        {"a truncated header", std::string("SQLite format 3\0", 16) + std::string(50, '\xff')},
+        {"another program's table", foreign_db},
+    };
+    for (const auto& [what, bytes] : damaged) {
+        SCOPED_TRACE(what);
+        fs::remove_all(dir_ / "data");
+        fs::create_directories(dir_ / "data");
+        const fs::path file = dir_ / "data" / "settings.db";
+        { std::ofstream(file, std::ios::binary) << bytes; }
+        Told told;
+        Settings store;
+        store.SetProblemListener(told.Listener());
+        std::string error;
+        ASSERT_TRUE(store.OpenOrRecover(file, &error)) << error;
+        EXPECT_TRUE(store.SetInt("ending", 2));
+        EXPECT_EQ(store.GetInt("ending", 0), 2);
+
+        auto aside = SetAside(dir_ / "data");
+        ASSERT_EQ(aside.size(), 1u);
+        EXPECT_TRUE(ReadBytes(aside[0]) == bytes) << "the old file is kept as it was";
+        ASSERT_EQ(told.problems.size(), 1u);
+        EXPECT_EQ(told.problems[0].first, platform::StoreProblem::Recovered);
+        EXPECT_NE(told.problems[0].second.find(aside[0].string()), std::string::npos)
+            << told.problems[0].second;
+
+        // The new store is sound: opening it again sets nothing aside and tells nothing.
+        store.Close();
+        ASSERT_TRUE(store.OpenOrRecover(file));
+        EXPECT_EQ(store.GetInt("ending", 0), 2);
+        EXPECT_EQ(SetAside(dir_ / "data").size(), 1u);
+        EXPECT_EQ(told.problems.size(), 1u);
+    }
+}
+
+TEST_F(SettingsTest, DamageMetByAWriteIsSetAsideAndTheWriteRetried) {
+    {
+        Settings store(db_);
+        for (int i = 0; i < 200; ++i)
+            ASSERT_TRUE(store.SetString("key-" + std::to_string(i), std::string(1000, 'v')));
+    }
+    // Garbage over the table's pages, the first page (the schema) left whole.
+    std::string bytes = ReadBytes(db_);
+    ASSERT_GT(bytes.size(), 8192u);
+    for (size_t i = 4096; i < bytes.size(); ++i) bytes[i] = static_cast<char>(0xA5 ^ (i * 7));
+    { std::ofstream(db_, std::ios::binary | std::ios::trunc) << bytes; }
+
+    Told told;
+    Settings store;
+    store.SetProblemListener(told.Listener());
+    ASSERT_TRUE(store.OpenOrRecover(db_));
+    EXPECT_TRUE(told.problems.empty()) << "opening reads the first page only";
+    EXPECT_TRUE(store.SetInt("ending", 1));
+    EXPECT_EQ(store.GetInt("ending", 0), 1);
+    ASSERT_EQ(told.problems.size(), 1u);
+    EXPECT_EQ(told.problems[0].first, platform::StoreProblem::Recovered);
+    auto aside = SetAside(dir_);
+    ASSERT_EQ(aside.size(), 1u);
+    EXPECT_TRUE(ReadBytes(aside[0]) == bytes) << "the old file is kept as it was";
+}
+
+TEST_F(SettingsTest, AWriteThatFailsTellsOnceThatProgressIsNotKept) {
+    fs::create_directories(db_);  // a folder where the file should be: nothing can be written
+    Settings store;
+    EXPECT_FALSE(store.OpenOrRecover(db_));
+    EXPECT_FALSE(store.SetInt("ending", 1));
+    EXPECT_FALSE(store.SetString("hash", "x"));
+    // Writes to a store that opened and then stops taking them.
+    Settings full;
+    ASSERT_TRUE(full.OpenOrRecover(dir_ / "full.db"));
+    Told told_full;
+    full.SetProblemListener(told_full.Listener());
+    EXPECT_TRUE(told_full.problems.empty());
+    ASSERT_TRUE(full.SetInt("ending", 1));
+    EXPECT_TRUE(told_full.problems.empty()) << "a write that succeeds tells nothing";
+    // Told to a listener that comes later, once.
+    Told told;
+    store.SetProblemListener(told.Listener());
+    EXPECT_FALSE(store.SetInt("ending", 2));
+    ASSERT_EQ(told.problems.size(), 1u);
+    EXPECT_EQ(told.problems[0].first, platform::StoreProblem::CannotSave);
+    EXPECT_NE(told.problems[0].second.find("cannot open " + db_.string()), std::string::npos)
+        << told.problems[0].second;
+    EXPECT_TRUE(fs::is_directory(db_)) << "what is not damage is not moved";
+    EXPECT_TRUE(SetAside(dir_).empty());
 }
 
 TEST_F(SettingsTest, AppStoreFollowsTheDataFolder) {

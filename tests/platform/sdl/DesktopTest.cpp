@@ -91,18 +91,21 @@ const char* kButtons = R"SCN(
 node Probe { DesktopProbe }
 node UI layer=ui {
     node Toolbar {
-        node BtnMoveLeft { UIButton on_click="DesktopProbe.Record(BtnMoveLeft)" }
-        node BtnMoveRight { UIButton on_click="DesktopProbe.Record(BtnMoveRight)" }
-        node BtnMoveCenter { UIButton on_click="DesktopProbe.Record(BtnMoveCenter)" }
-        node BtnTap { UIButton on_click="DesktopProbe.Record(BtnTap)" }
-        node BtnBack { UIButton on_click="DesktopProbe.Record(BtnBack)" }
-        node BtnClose { UIButton on_click="DesktopProbe.Record(BtnClose)" }
+        node BtnMoveLeft { UIButton keys=[Left] on_click="DesktopProbe.Record(BtnMoveLeft)" }
+        node BtnMoveRight { UIButton keys=[Right] on_click="DesktopProbe.Record(BtnMoveRight)" }
+        node BtnMoveCenter { UIButton keys=[Down] on_click="DesktopProbe.Record(BtnMoveCenter)" }
+        node BtnTap { UIButton keys=[Space, Return] on_click="DesktopProbe.Record(BtnTap)" }
+        node BtnBack { UIButton keys=[Space, Return, Escape, BackSpace]
+            on_click="DesktopProbe.Record(BtnBack)" }
+        node BtnClose { UIButton keys=[Escape, BackSpace] on_click="DesktopProbe.Record(BtnClose)" }
     }
     node Menu {
-        node BtnMenuShow { UIButton on_click="DesktopProbe.Record(BtnMenuShow)" }
-        node BtnMenuClose { UIButton on_click="DesktopProbe.Record(BtnMenuClose)" }
-        node BtnHintMenuShow { UIButton on_click="DesktopProbe.Record(BtnHintMenuShow)" }
-        node BtnHintMenuClose { UIButton on_click="DesktopProbe.Record(BtnHintMenuClose)" }
+        node BtnMenuShow { UIButton keys=[M] on_click="DesktopProbe.Record(BtnMenuShow)" }
+        node BtnMenuClose { UIButton keys=[Escape, BackSpace]
+            on_click="DesktopProbe.Record(BtnMenuClose)" }
+        node BtnHintMenuShow { UIButton keys=[H] on_click="DesktopProbe.Record(BtnHintMenuShow)" }
+        node BtnHintMenuClose { UIButton keys=[Escape, BackSpace]
+            on_click="DesktopProbe.Record(BtnHintMenuClose)" }
     }
 }
 )SCN";
@@ -177,11 +180,12 @@ TEST_F(KeyShortcutsTest, PassesOverButtonsATapCouldNotReach) {
 node Probe { DesktopProbe }
 node UI layer=ui {
     node BtnBack pos=(400, -800, 0) { UISprite width=200 height=200  BoxCollider2D size=(200, 200)
-        UIButton on_click="DesktopProbe.Record(BtnBack)" }
+        UIButton keys=[Space, Escape] on_click="DesktopProbe.Record(BtnBack)" }
     node Menu {
         node Panel pos=(0, 0, 0) { UISprite width=1080 height=1920  BoxCollider2D size=(1080, 1920) }
         node BtnMenuClose pos=(400, 800, 0) { UISprite width=120 height=120
-            BoxCollider2D size=(120, 120)  UIButton on_click="DesktopProbe.Record(BtnMenuClose)" }
+            BoxCollider2D size=(120, 120)
+            UIButton keys=[Escape] on_click="DesktopProbe.Record(BtnMenuClose)" }
     }
 }
 )SCN");
@@ -199,18 +203,20 @@ TEST_F(KeyShortcutsTest, BackClosesTheAdOverlaysBeforeAnythingBeneath) {
 node Probe { DesktopProbe }
 node UI layer=ui {
     node BtnBack pos=(400, -800, 0) { UISprite width=200 height=200  BoxCollider2D size=(200, 200)
-        UIButton on_click="DesktopProbe.Record(BtnBack)" }
+        UIButton keys=[Escape, BackSpace] on_click="DesktopProbe.Record(BtnBack)" }
     node JishaAdsView {
         node bg { UISprite width=1160 height=1920 depth=5  BoxCollider2D size=(1160, 1920)
             node Button pos=(465, 820, 0) { UISprite width=130 height=130 depth=6
                 BoxCollider2D size=(130, 130)
-                UIButton is_enabled=false on_click="DesktopProbe.Record(Button)" }
+                UIButton is_enabled=false keys=[Escape, BackSpace] key_order=-1
+                    on_click="DesktopProbe.Record(Button)" }
         }
     }
     node Video active=false {
         node Backdrop { UISprite width=1080 height=1920 depth=10  BoxCollider2D size=(1080, 1920) }
         node BtnAdClose pos=(440, 860, 0) { UISprite width=120 height=120 depth=12
-            BoxCollider2D size=(120, 120)  UIButton on_click="DesktopProbe.Record(BtnAdClose)" }
+            BoxCollider2D size=(120, 120)
+            UIButton keys=[Escape, BackSpace] key_order=-2 on_click="DesktopProbe.Record(BtnAdClose)" }
     }
 }
 )SCN");
@@ -228,8 +234,8 @@ TEST_F(KeyShortcutsTest, PressesTheShownOneOfButtonsSharingAName) {
     Load(R"SCN(
 node Probe { DesktopProbe }
 node UI layer=ui {
-    node Closed active=false { node BtnTap { UIButton on_click="DesktopProbe.Record(closed)" } }
-    node Open { node BtnTap { UIButton on_click="DesktopProbe.Record(open)" } }
+    node Closed active=false { node BtnTap { UIButton keys=[Space] on_click="DesktopProbe.Record(closed)" } }
+    node Open { node BtnTap { UIButton keys=[Space] on_click="DesktopProbe.Record(open)" } }
 }
 )SCN");
     DesktopProbe::Seen().clear();
@@ -237,14 +243,35 @@ node UI layer=ui {
     EXPECT_EQ(DesktopProbe::Seen(), std::vector<std::string>{"open"});
 }
 
-TEST(KeyShortcutsTable, EveryKeyIsListedOnceAndNamesButtons) {
-    std::vector<std::string_view> keys;
-    for (auto& s : KeyShortcuts::Table()) {
-        EXPECT_FALSE(s.buttons.empty()) << s.key;
-        for (auto k : keys) EXPECT_NE(k, s.key);
-        keys.push_back(s.key);
-    }
-    EXPECT_TRUE(KeyShortcuts::ButtonsFor("F11").empty());
+TEST_F(KeyShortcutsTest, KeysAreNamedAsTheBackendsReportThem) {
+    // A misspelt key would leave its button without a shortcut: the scene does not load.
+    std::string all;
+    for (auto& e : LoadErrors(R"SCN(node B layer=ui { UIButton keys=[Escape, Escpae] })SCN"))
+        all += e.Format() + "\n";
+    EXPECT_NE(all.find("field 'UIButton.keys[1]': expected one of Left, Right"), std::string::npos)
+        << all;
+    // A key that no button takes, or that no backend reports, presses nothing.
+    Load(kButtons);
+    EXPECT_EQ(Press("F11"), "");
+    EXPECT_EQ(Press("escape"), "");
+}
+
+// The shared stage UI gives its buttons the keys the players are told of: arrows move, Space and
+// Enter the bottom-right button, Escape and Backspace go back or close what is on top.
+TEST_F(KeyShortcutsTest, TheLowestKeyOrderWinsThenSceneOrder) {
+    Load(R"SCN(
+node Probe { DesktopProbe }
+node UI layer=ui {
+    node First { UIButton keys=[Escape] on_click="DesktopProbe.Record(First)" }
+    node Second { UIButton keys=[Escape] on_click="DesktopProbe.Record(Second)" }
+    node Overlay { UIButton keys=[Escape] key_order=-1 on_click="DesktopProbe.Record(Overlay)" }
+}
+)SCN");
+    EXPECT_EQ(Press("Escape"), "Overlay");
+    Obj("Overlay")->SetActive(false);
+    EXPECT_EQ(Press("Escape"), "First");
+    Obj("First")->GetComponent<UIButton>()->enabled = false;
+    EXPECT_EQ(Press("Escape"), "Second");
 }
 
 // --- Letterbox ---------------------------------------------------------------------------------
@@ -326,7 +353,7 @@ node UI layer=ui {
         UIButton on_click="DesktopProbe.Record(wide)" }
     node BtnTap pos=(0, -700, 0) { UISprite width=300 height=150 color=#ff8800  BoxCollider2D
         UIButton on_click="DesktopProbe.Record(tap)" }
-    node BtnMenuShow active=true { UIButton on_click="DesktopProbe.Record(menu)" }
+    node BtnMenuShow active=true { UIButton keys=[M] on_click="DesktopProbe.Record(menu)" }
     node Dragger pos=(-400, 300, 0) { UISprite width=200 height=200  BoxCollider2D
         UIButton on_drag="DesktopProbe.Record(drag)" on_release="DesktopProbe.Record(released)" }
     node Title pos=(0, 800, 0) { UILabel text="Escape 脱出" width=1000 height=120 font_size=90 alignment=center }

@@ -12,9 +12,13 @@
 #include <mutex>
 #include <thread>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 #include "platform/core/Config.h"
+#include "platform/core/Log.h"
 
 namespace platform {
 namespace {
@@ -182,6 +186,77 @@ TEST_F(WebClientTest, RedirectsAreLimitedAndOnlyToHttp) {
     auto to_file = Run(Client().Get(Url("/to-file")));
     EXPECT_TRUE(to_file->Error().starts_with("Redirect refused")) << to_file->Error();
     EXPECT_EQ(to_file->Text().find("root:"), std::string_view::npos);
+}
+
+// A server that answers every connection with `reply` and closes it, whatever was asked.
+class RawServer {
+public:
+    explicit RawServer(std::string reply) : reply_(std::move(reply)) {
+        fd_ = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in addr{};
+        addr.sin_family = AF_INET;
+        addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t len = sizeof addr;
+        if (fd_ < 0 || ::bind(fd_, reinterpret_cast<sockaddr*>(&addr), len) != 0 ||
+            ::listen(fd_, 4) != 0 ||
+            ::getsockname(fd_, reinterpret_cast<sockaddr*>(&addr), &len) != 0)
+            return;
+        port_ = ntohs(addr.sin_port);
+        thread_ = std::thread([this] {
+            for (;;) {
+                int c = ::accept(fd_, nullptr, nullptr);
+                if (c < 0) return;  // the socket was shut down
+                char buf[1024];
+                (void)::recv(c, buf, sizeof buf, 0);
+                (void)::send(c, reply_.data(), reply_.size(), MSG_NOSIGNAL);
+                ::close(c);
+            }
+        });
+    }
+    ~RawServer() {
+        ::shutdown(fd_, SHUT_RDWR);
+        if (thread_.joinable()) thread_.join();
+        ::close(fd_);
+    }
+    int Port() const { return port_; }
+
+private:
+    std::string reply_;
+    int fd_ = -1;
+    int port_ = 0;
+    std::thread thread_;
+};
+
+TEST_F(WebClientTest, AnAnswerThatIsNotHttpIsNamedSo) {
+    for (const char* reply : {"SSH-2.0-OpenSSH_9.2\r\n", "\x16\x03\x01\x02\x00garbage"}) {
+        RawServer raw(reply);
+        ASSERT_GT(raw.Port(), 0);
+        auto r = Run(Client().Get("http://127.0.0.1:" + std::to_string(raw.Port()) + "/"));
+        EXPECT_TRUE(r->Error().starts_with("The answer is not HTTP")) << r->Error();
+        EXPECT_EQ(r->Error().find("Redirect"), std::string::npos) << r->Error();
+    }
+}
+
+TEST_F(WebClientTest, ATimeOutTooLongForTheClockIsClampedAndSaidOnce) {
+    std::vector<std::string> warnings;
+    int listener = Log::AddListener([&](LogLevel level, std::string_view line) {
+        if (level == LogLevel::Warn && line.find("web.timeout") != std::string_view::npos)
+            warnings.emplace_back(line);
+    });
+    for (const char* value : {"1e300", "1e12"}) {
+        SCOPED_TRACE(value);
+        warnings.clear();
+        config_.Set("web.timeout", value);
+        for (int i = 0; i < 2; ++i) {
+            auto r = Run(Client().Get(Url("/echo?q=hi")));
+            EXPECT_EQ(r->Error(), "");
+            EXPECT_EQ(r->Text().substr(0, 3), "hi|");
+        }
+        ASSERT_EQ(warnings.size(), 1u) << "warned once for the value";
+        EXPECT_NE(warnings[0].find(value), std::string::npos) << warnings[0];
+        EXPECT_NE(warnings[0].find("using 86400 s"), std::string::npos) << warnings[0];
+    }
+    Log::RemoveListener(listener);
 }
 
 TEST_F(WebClientTest, RefusedRequestsFailAtOnceWithoutSending) {

@@ -148,6 +148,29 @@ TEST_F(SettingsCommandTest, BadArgumentsGiveUsageAndChangeNothing) {
     EXPECT_EQ(Tool({"settings", "list"}).out, "");
 }
 
+TEST_F(SettingsCommandTest, AListingThatFailsPartWayExitsOne) {
+    {
+        platform::Settings store(db());
+        for (int i = 0; i < 200; ++i)
+            ASSERT_TRUE(store.SetString("key-" + std::to_string(i), std::string(1000, 'v')));
+    }
+    // The first page (the schema) whole, the keys' pages overwritten.
+    std::string bytes;
+    {
+        std::ifstream in(db(), std::ios::binary);
+        std::stringstream text;
+        text << in.rdbuf();
+        bytes = text.str();
+    }
+    ASSERT_GT(bytes.size(), 8192u);
+    for (size_t i = 4096; i < bytes.size(); ++i) bytes[i] = static_cast<char>(0xA5 ^ (i * 7));
+    { std::ofstream(db(), std::ios::binary | std::ios::trunc) << bytes; }
+
+    ToolRun run = Tool({"settings", "list"});
+    EXPECT_EQ(run.exit_code, 1) << run.out;
+    EXPECT_NE(run.err.find("the listing is incomplete"), std::string::npos) << run.err;
+}
+
 TEST_F(SettingsCommandTest, AStoreThatCannotOpenIsReported) {
     fs::create_directories(db());  // a folder where the database file should be
     ToolRun run = Tool({"settings", "list"});
