@@ -3,10 +3,12 @@
 // may only be refused: nlohmann's own exceptions are the refusal FromJson turns into its error.
 #include <cstdint>
 #include <nlohmann/json.hpp>
+#include <stdexcept>
 #include <string>
 
 #include "FuzzSupport.h"
 #include "ads/ActDataAsset.h"
+#include "ads/AdDataUtility.h"
 #include "ads/BannerTagData.h"
 #include "ads/JsonCheck.h"
 #include "ads/WebViewData.h"
@@ -33,18 +35,21 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         FUZZ_CHECK(!error.empty());
     }
 
-    const nlohmann::json doc = nlohmann::json::parse(text, nullptr, false);
-    if (!doc.is_discarded()) {
-        try {
-            (void)doc.get<ads::BannerTagData>();
-        } catch (const nlohmann::json::exception&) {
-        }
-        try {
-            const auto view = doc.get<ads::WebViewData>();
-            for (const auto& b : view.TopBanners()) (void)b.Type();
-        } catch (const nlohmann::json::exception&) {
-        }
+    // The two configuration files as their readers take them, and the check a download must
+    // pass before it replaces a working copy.
+    try {
+        (void)ads::BannerTagData::FromJsonText(text);
+    } catch (const nlohmann::json::exception&) {
+    } catch (const std::length_error&) {
     }
+    try {
+        const auto view = ads::WebViewData::FromJsonText(text);
+        for (const auto& b : view.TopBanners()) (void)b.Type();
+    } catch (const nlohmann::json::exception&) {
+    } catch (const std::length_error&) {
+    }
+    for (const char* name : {"bannertagdata", "webviewdata"})
+        (void)ads::AdDataUtility::ShapeError(name, text);
 
     ads::JsonCheck::StringShaping(text);
     for (const std::string& name : ads::JsonCheck::Data()) FUZZ_CHECK(!name.empty());

@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "FuzzSupport.h"
-#include "app/Bootstrap.h"
 #include "app/RemoteSettingsLink.h"
+#include "platform/core/Bootstrap.h"
 #include "platform/core/Config.h"
 #include "platform/scene/Engine.h"
 #include "platform/services/WebClient.h"
@@ -19,7 +19,7 @@ constexpr int FRAMES = 4;
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     fuzz::Init();
-    app::BootOptions boot;
+    platform::BootOptions boot;
     boot.data_dir = (fuzz::Scratch() / "data").string();
     boot.overrides = {"audio.device=none",
                       "DOMAIN=127.0.0.1:9",
@@ -28,7 +28,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
                       "questionnaire.url=http://127.0.0.1:9/q.txt",
                       "random.seed=1"};
     std::string error;
-    if (!app::Boot(boot, error, true)) {
+    if (!platform::Boot(boot, error, true)) {
         std::fprintf(stderr, "boot: %s\n", error.c_str());
         std::abort();
     }
