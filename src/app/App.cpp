@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <iostream>
+#include <limits>
 #include <mutex>
 #include <string>
 #include <tuple>
@@ -38,12 +39,13 @@ struct Options {
     int window_w = 0, window_h = 0;
     bool fullscreen = false;
     bool print_dialogue = false;
+    double quit_after = 0;
 };
 
 int Usage(const std::string& error) {
     if (!error.empty()) std::cerr << "escape: " << error << "\n";
     std::cerr << "usage: escape [--data-dir DIR] [--set NAME=VALUE]... [--scene NAME] [--window "
-                 "WxH] [--fullscreen]\n"
+                 "WxH] [--fullscreen] [--quit-after SECONDS]\n"
                  "       escape --headless [--data-dir DIR] [--set NAME=VALUE]... "
                  "[--print-dialogue] --script FILE\n"
                  "       escape --check-assets\n";
@@ -80,6 +82,14 @@ bool ParseOptions(const std::vector<std::string>& args, Options& o, std::string&
                 return false;
             }
             std::tie(o.window_w, o.window_h) = *size;
+        } else if (a == "--quit-after") {
+            std::string v = value();
+            auto seconds = platform::ParseDouble(v);
+            if (!seconds || !(*seconds > 0) || *seconds > 1e6) {
+                error = "--quit-after takes a number of seconds above 0, got '" + v + "'";
+                return false;
+            }
+            o.quit_after = *seconds;
         } else {
             error = "unknown option '" + a + "'";
             return false;
@@ -111,6 +121,7 @@ int RunMain(int argc, char** argv) {
     Options o;
     if (!ParseOptions(rest, o, error)) return Usage(error);
     if (!o.script.empty() && !o.headless) return Usage("--script needs --headless");
+    if (o.quit_after > 0 && o.headless) return Usage("--quit-after is for the window");
     // A script's `expect log` covers the whole run, start-up included, so its lines are kept
     // from here until the runner takes them.
     struct EarlyLog {
@@ -174,6 +185,8 @@ int RunMain(int argc, char** argv) {
     audio.open_device = [](std::string* why) -> std::unique_ptr<platform::AudioBackend> {
         return platform::SdlAudioBackend::Open(why);
     };
+    // The window opens the device once its first frame is up (AudioKit::StartDeviceOpen).
+    audio.open_in_background = !engine_options.headless;
     if (!engine.Audio().Open(audio, &audio_error)) platform::Log::Error("audio: " + audio_error);
     if (engine_options.headless) {
         // Headless frames run as fast as they can; paced while the network is awaited, so
@@ -183,7 +196,12 @@ int RunMain(int argc, char** argv) {
                 std::chrono::milliseconds(static_cast<int>(real_delta * 1000)));
         });
     } else {
-        engine.AddFrameHook([](double) { platform::WebClient::App().Poll(); });
+        engine.AddFrameHook([](double) { platform::WebClient::App().Poll(); },
+                            [] {
+                                return platform::WebClient::App().PendingCount() > 0
+                                           ? 0.0
+                                           : std::numeric_limits<double>::infinity();
+                            });
     }
 
     if (o.headless) {
@@ -231,6 +249,7 @@ int RunMain(int argc, char** argv) {
     desktop.width = o.window_w;
     desktop.height = o.window_h;
     desktop.fullscreen = o.fullscreen;
+    desktop.quit_after = o.quit_after;
     return platform::RunDesktop(engine, desktop);
 }
 
