@@ -84,6 +84,7 @@ bool ParseOptions(const std::vector<std::string>& args, Options& o, std::string&
             std::tie(o.window_w, o.window_h) = *size;
         } else if (a == "--quit-after") {
             std::string v = value();
+            if (!error.empty()) return false;
             auto seconds = platform::ParseDouble(v);
             if (!seconds || !(*seconds > 0) || *seconds > 1e6) {
                 error = "--quit-after takes a number of seconds above 0, got '" + v + "'";

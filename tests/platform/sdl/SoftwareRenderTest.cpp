@@ -1,13 +1,21 @@
 #include <gtest/gtest.h>
 
+#include <SDL.h>
+#include <SDL_image.h>
+
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <utility>
 
 #include "platform/core/Paths.h"
 #include "platform/scene/DrawList.h"
+#include "platform/scene/SpriteFiles.h"
 #include "platform/scene/TextMetrics.h"
+#include "platform/scene/UISprite.h"
 #include "platform/sdl/FontLibrary.h"
+#include "platform/sdl/Letterbox.h"
 #include "platform/sdl/SdlRenderer.h"
 #include "platform/sdl/SoftwareRenderer.h"
 #include "support/EngineFixture.h"
@@ -269,4 +277,98 @@ TEST_F(SoftwareRenderTest, InstalledMetricsMeasureWithTheDrawingFont) {
     float narrow = TextMetrics::Width("iiiiiiii", 40), wide = TextMetrics::Width("MMMMMMMM", 40);
     EXPECT_LT(narrow, wide * 0.6f);
     EXPECT_EQ(TextMetrics::Width("世界", 40), FontLibrary::Shared().Width("世界", 40));
+}
+
+namespace {
+
+// A w x h PNG of one colour.
+void WritePng(const fs::path& file, int w, int h, Uint32 argb) {
+    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
+    ASSERT_NE(s, nullptr);
+    SDL_FillRect(s, nullptr, argb);
+    ASSERT_EQ(IMG_SavePNG(s, file.c_str()), 0) << IMG_GetError();
+    SDL_FreeSurface(s);
+}
+
+void Age(const fs::path& file, int seconds) {
+    fs::last_write_time(file, fs::last_write_time(file) - std::chrono::seconds(seconds));
+}
+
+}  // namespace
+
+// The build renders every SVG to a PNG with rsvg-convert; the renderers draw that, and fall
+// back to the SVG itself only when the PNG is missing or older than the drawing.
+TEST_F(SoftwareRenderTest, DrawsTheBuildsRenderedPictureOfAnSvgWhileItIsCurrent) {
+    fs::path rendered = dir / "rendered";
+    fs::create_directories(rendered);
+    std::ofstream(rendered / SpriteFiles::SOURCE_STAMP) << (dir / "sprites").string() << "\n";
+    WritePng(rendered / "green.png", 64, 64, 0xffff00ffu);  // magenta: not what the SVG draws
+    Age(dir / "sprites" / "green.svg", 60);
+    Load(kScene);
+    auto pixel_of_green = [&] {
+        SoftwareRenderer r;
+        r.Painter().SetRenderedDir(rendered);
+        r.Render(*engine);
+        return r.At(240, 460);
+    };
+    EXPECT_TRUE(Near(pixel_of_green(), Px(255, 0, 255)));
+    // Changed since the build: drawn from the SVG.
+    Age(rendered / "green.png", 120);
+    EXPECT_TRUE(Near(pixel_of_green(), Px(0, 255, 0)));
+}
+
+// A picture drawn at a new size while it has another one stands in until the budget for new
+// sizes allows: that frame reports itself incomplete, and drawing it again completes it.
+TEST_F(SoftwareRenderTest, AFrameWithAStandInPictureIsReportedIncomplete) {
+    // Pictures larger than drawn, so that every drawn size is a copy resized to it.
+    WritePng(dir / "sprites" / "big_a.png", 400, 400, 0xff00ff00u);
+    WritePng(dir / "sprites" / "big_b.png", 400, 400, 0xff0000ffu);
+    Load(R"SCN(
+node UI layer=ui {
+    node A pos=(-300, 0, 0) { UISprite sprite="big_a" width=200 height=200 }
+    node B pos=(300, 0, 0) { UISprite sprite="big_b" width=200 height=200 }
+}
+)SCN");
+    SDL_Surface* target =
+        SDL_CreateRGBSurfaceWithFormat(0, 1080, 1920, 32, SDL_PIXELFORMAT_ARGB8888);
+    SDL_Renderer* renderer = SDL_CreateSoftwareRenderer(target);
+    {
+        SdlRenderer painter(renderer, target);
+        painter.SetRasterBudget(1);
+        const Letterbox box = Letterbox::Fit(1080, 1920);
+        EXPECT_TRUE(painter.Draw(DrawList::Build(*engine), box)) << "first sizes are made at once";
+        for (const char* name : {"A", "B"}) Obj(name)->GetComponent<UISprite>()->width = 260;
+        EXPECT_FALSE(painter.Draw(DrawList::Build(*engine), box)) << "the budget made one of two";
+        EXPECT_TRUE(painter.Draw(DrawList::Build(*engine), box));
+    }
+    SDL_DestroyRenderer(renderer);
+    SDL_FreeSurface(target);
+}
+
+// The window decodes its first frame's pictures on worker threads while it opens; what it
+// draws with them is what it would have drawn without.
+TEST_F(SoftwareRenderTest, PicturesDecodedAheadDrawTheSameFrame) {
+    fs::path sprites = dir / "sprites";
+    WritePng(sprites / "wall.png", 1080, 1920, 0xff405060u);
+    WritePng(sprites / "tile.png", 300, 300, 0xffc08040u);
+    Load(R"SCN(
+node UI layer=ui {
+    node Wall { UISprite sprite="wall" width=1080 height=1920 }
+    node Tile pos=(0, 300, 0) { UISprite sprite="tile" width=300 height=300 color=#ffffffc0 }
+    node Small pos=(0, -300, 0) { UISprite sprite="tile" width=120 height=120 }
+}
+)SCN");
+    for (auto [w, h] : {std::pair{1080, 1920}, std::pair{540, 960}}) {
+        SCOPED_TRACE(std::to_string(w) + "x" + std::to_string(h));
+        SoftwareRenderer plain(w, h), ahead(w, h);
+        plain.Render(*engine);
+        DrawList list = DrawList::Build(*engine);
+        ahead.Painter().Adopt(SdlRenderer::LoadAhead(list, Letterbox::Fit(w, h)));
+        ahead.Render(list);
+        int differ = 0;
+        for (int y = 0; y < h; y += 3)
+            for (int x = 0; x < w; x += 3) differ += !(plain.At(x, y) == ahead.At(x, y));
+        EXPECT_EQ(differ, 0);
+        EXPECT_TRUE(Near(ahead.At(w / 2, h / 2), Px(0x40, 0x50, 0x60)));
+    }
 }
