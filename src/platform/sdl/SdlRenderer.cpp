@@ -33,10 +33,11 @@ constexpr int MAX_RASTER_SIDE = 4096;
 constexpr long DEFAULT_RASTER_BUDGET = 1'000'000;
 constexpr size_t MAX_RASTERS_PER_SPRITE = 64;  // one picture may be drawn at many sizes
 // Pictures not drawn for this long are let go (loaded again from their file when shown), and
-// beyond this many bytes the ones drawn longest ago go first: the locations and close-ups of a
-// stage are far more than a screen holds.
+// beyond this many bytes of pictures held the ones drawn longest ago go first, though never one
+// on screen: the locations and close-ups of a stage are far more than a screen holds. About
+// four pictures the size of the screen.
 constexpr double PICTURE_KEEP_SECONDS = 30;
-constexpr size_t PICTURE_CACHE_BYTES = size_t{48} << 20;
+constexpr size_t PICTURE_CACHE_BYTES = size_t{32} << 20;
 constexpr double TEXT_KEEP_SECONDS = 10;
 constexpr double SWEEP_EVERY_SECONDS = 1;
 constexpr size_t MAX_TEXT_TEXTURES = 4000;
@@ -45,6 +46,21 @@ constexpr uint64_t VARIANT_KEEP_FRAMES = 2;
 double Seconds() {
     using namespace std::chrono;
     return duration<double>(steady_clock::now().time_since_epoch()).count();
+}
+
+// The one colour of every pixel of an ARGB8888 surface (a cover of fades is a picture of one
+// colour the size of the screen): such a picture needs no texture.
+std::optional<Color> UniformColor(SDL_Surface* s) {
+    if (s->w <= 0 || s->h <= 0) return std::nullopt;
+    const uint32_t first = *static_cast<const uint32_t*>(s->pixels);
+    for (int y = 0; y < s->h; ++y) {
+        auto* row =
+            reinterpret_cast<const uint32_t*>(static_cast<const Uint8*>(s->pixels) + y * s->pitch);
+        for (int x = 0; x < s->w; ++x)
+            if (row[x] != first) return std::nullopt;
+    }
+    auto channel = [&](int shift) { return static_cast<float>((first >> shift) & 0xff) / 255.f; };
+    return Color{channel(16), channel(8), channel(0), channel(24)};
 }
 
 bool IsOpaque(SDL_Surface* s) {
@@ -105,6 +121,7 @@ struct Sprite {
     bool failed = false;             // its file could not be read: drawn as a placeholder
     Texture full;                    // at its own size
     std::vector<Texture> rasters;    // resized copies, or placeholder rasters, by drawn size
+    std::optional<Color> solid;      // a picture of one colour, painted as a plain rectangle
     bool Drawable() const { return source.kind != SpriteSource::Kind::Missing && !failed; }
 };
 
@@ -347,10 +364,12 @@ struct SdlRenderer::Impl {
     uint64_t frame = 0;
     double now = 0;  // Seconds() as the frame began
     double last_sweep = 0;
+    size_t held_pictures = 0;  // bytes of pictures' textures, as of the last sweep
     uint64_t next_id = 1;
     long budget_per_frame = DEFAULT_RASTER_BUDGET;
     long budget = 0;
     bool complete = true;              // every picture of the frame drawn at its size
+    bool loaded = false;               // the frame made a picture's texture
     std::shared_ptr<Preload> preload;  // this frame's new pictures, decoded ahead
 
     Impl(SDL_Renderer* r, SDL_Surface* target)
@@ -559,13 +578,18 @@ struct SdlRenderer::Impl {
     const Texture* SpriteTexture(const std::string& name, int w, int h) {
         Sprite& s = Lookup(name);
         if (s.source.kind == SpriteSource::Kind::Svg && !s.decoded && !s.failed) RasteriseSvg(s);
+        if (s.solid) return nullptr;
         w = std::clamp(w, 1, MAX_RASTER_SIDE);
         h = std::clamp(h, 1, MAX_RASTER_SIDE);
         if (s.Drawable() && s.w > 0 && w >= s.w - 1 && h >= s.h - 1) {
             // At its own size or larger: the picture itself, scaled up by the painter.
             if (Usable(s.full)) return Touch(s.full);
-            if (SDL_Surface* surf = Decode(s)) s.full = MakeTexture(surf);
+            if (SDL_Surface* surf = Decode(s); surf && !Solid(s, surf)) {
+                s.full = MakeTexture(surf);
+                loaded = true;
+            }
             if (Usable(s.full)) return &s.full;
+            if (s.solid) return nullptr;
         }
         Texture* nearest = nullptr;
         long best = 0;
@@ -592,8 +616,10 @@ struct SdlRenderer::Impl {
             surf = RasterisePlaceholder(name, w, h);
         }
         if (!surf) return nearest;
+        if (s.Drawable() && Solid(s, surf)) return nullptr;
         Texture t = MakeTexture(surf);
         if (!Usable(t)) return nearest;
+        loaded = true;
         t.key_w = w, t.key_h = h;
         if (nearest) budget -= static_cast<long>(w) * h;
         if (s.rasters.size() >= MAX_RASTERS_PER_SPRITE) {
@@ -604,6 +630,15 @@ struct SdlRenderer::Impl {
         }
         s.rasters.push_back(t);
         return &s.rasters.back();
+    }
+
+    // Whether the picture in `surf` is of one colour: then it is remembered as such, and the
+    // surface freed.
+    static bool Solid(Sprite& s, SDL_Surface* surf) {
+        s.solid = UniformColor(surf);
+        if (!s.solid) return false;
+        SDL_FreeSurface(surf);
+        return true;
     }
 
     Texture* Touch(Texture& t) {
@@ -726,7 +761,8 @@ struct SdlRenderer::Impl {
     // Lets go of pictures not drawn for a while, then of the ones drawn longest ago while
     // more than the cache's bytes are held (never of what this frame drew), and of texts.
     void Sweep() {
-        size_t held = 0;
+        held_pictures = 0;
+        size_t& held = held_pictures;
         std::vector<std::pair<double, Texture*>> by_age;
         for (auto& [name, s] : sprites) {
             auto old = [&](Texture& t) { return t.seen + PICTURE_KEEP_SECONDS < now; };
@@ -842,6 +878,10 @@ struct SdlRenderer::Impl {
         }
         const Texture* t = SpriteTexture(cmd.sprite, static_cast<int>(std::lround(w)),
                                          static_cast<int>(std::lround(h)));
+        if (const Sprite& s = Lookup(cmd.sprite); s.solid) {
+            FillQuad(c, w, h, cmd.rotation, *s.solid * cmd.color);
+            return;
+        }
         if (!t) return;
         DrawTexture(*t, c, w, h, cmd.rotation, Flip(cmd), cmd.color);
     }
@@ -861,6 +901,8 @@ struct SdlRenderer::Impl {
         if (cmd.sprite.empty()) return QuadRect(c, w, h, true).Contains(all);
         const Texture* t = SpriteTexture(cmd.sprite, static_cast<int>(std::lround(w)),
                                          static_cast<int>(std::lround(h)));
+        if (const Sprite& s = Lookup(cmd.sprite); s.solid)
+            return s.solid->A8() == 255 && QuadRect(c, w, h, true).Contains(all);
         if (!t || !t->opaque) return false;
         if (software) {
             SDL_Rect r;
@@ -970,6 +1012,10 @@ void SdlRenderer::SetRenderedDir(std::filesystem::path dir) {
     impl_->files = SpriteFiles(impl_->files.SpriteDir(), std::move(dir));
 }
 
+size_t SdlRenderer::PictureBytes() const {
+    return impl_->held_pictures;
+}
+
 bool SdlRenderer::HasPicture(std::string_view sprite) {
     return impl_->Lookup(std::string(sprite)).source.kind != SpriteSource::Kind::Missing;
 }
@@ -979,6 +1025,7 @@ bool SdlRenderer::Draw(const DrawList& list, const Letterbox& box) {
     ++im.frame;
     im.now = Seconds();
     im.complete = true;
+    im.loaded = false;
     im.budget = im.budget_per_frame;
     SDL_Renderer* r = im.renderer;
     SDL_RenderSetClipRect(r, nullptr);
@@ -1040,7 +1087,7 @@ bool SdlRenderer::Draw(const DrawList& list, const Letterbox& box) {
     SDL_RenderSetClipRect(r, nullptr);
     im.preload.reset();  // what it made for nothing (a picture that was not drawn after all)
     im.SweepVariants();
-    if (im.now - im.last_sweep >= SWEEP_EVERY_SECONDS) {
+    if (im.loaded || im.now - im.last_sweep >= SWEEP_EVERY_SECONDS) {
         im.last_sweep = im.now;
         im.Sweep();
     }

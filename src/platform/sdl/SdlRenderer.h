@@ -13,6 +13,7 @@
 // let go and loaded again when next drawn.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <memory>
@@ -64,6 +65,8 @@ public:
     void SetRenderedDir(std::filesystem::path dir);
     // Whether a picture file exists for the name (false draws the placeholder).
     bool HasPicture(std::string_view sprite);
+    // The bytes of pictures held after the last frame drawn (tests, tools).
+    size_t PictureBytes() const;
 
     // The placeholder colour of a sprite name (opaque, never near black or white).
     static Color PlaceholderColor(std::string_view sprite);
