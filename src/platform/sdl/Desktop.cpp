@@ -59,6 +59,8 @@ public:
     explicit DesktopWindow(Engine& engine) : engine_(engine) {}
     ~DesktopWindow() {
         engine_.MainQueue().SetWaker({});
+        // SDL's start and end of a subsystem are not to overlap another's.
+        engine_.Audio().FinishDeviceOpen();
         painter_.reset();
         if (renderer_) SDL_DestroyRenderer(renderer_);
         if (window_) SDL_DestroyWindow(window_);

@@ -84,6 +84,9 @@ public:
     void StartDeviceOpen();
     // Takes over `device` as the backend now (what StartDeviceOpen's thread hands over).
     void AttachDevice(std::unique_ptr<AudioBackend> device);
+    // Waits for a device being opened in the background and takes it over: for the end of the
+    // program, before the rest of SDL is shut down.
+    void FinishDeviceOpen() { FinishDeviceOpen(true); }
     // Seconds of real time until the kit changes on its own (a fade's next step: 0; the end of
     // a one-shot; a device becoming ready), or infinity when nothing will until it is told.
     // The desktop sleeps this long when nothing else is due.
