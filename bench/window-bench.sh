@@ -9,9 +9,11 @@
 #                SETTLE + IDLE seconds after process start
 # and the median of the round-by-round ratios to the floor.
 #
-#   bench/window-bench.sh [-n RUNS] [--window WxH] [--settle S] [--idle S] [--bin DIR] [SCENE...]
+#   bench/window-bench.sh [-n RUNS] [--window WxH] [--settle S] [--idle S] [--bin DIR]
+#                         [--set NAME=VALUE]... [SCENE...]
 #
-# Scenes default to Title and Stage01. Drawing uses Mesa's software GL, as on a machine without
+# Scenes default to Title and Stage01; --set is passed to the game (--set render.driver=gpu
+# times its OpenGL way of drawing). Drawing uses Mesa's software GL, as on a machine without
 # a graphics card. Needs Xvfb (scripts/setup.sh --with-tests) and a build with escape and
 # escape-bench-floor.
 set -euo pipefail
@@ -23,6 +25,7 @@ settle=6
 idle=4
 bin="$here/../build/bin"
 scenes=()
+game_sets=()
 while [ $# -gt 0 ]; do
   case "$1" in
     -n) runs="$2"; shift 2 ;;
@@ -30,7 +33,8 @@ while [ $# -gt 0 ]; do
     --settle) settle="$2"; shift 2 ;;
     --idle) idle="$2"; shift 2 ;;
     --bin) bin="$2"; shift 2 ;;
-    -h|--help) sed -n '2,16p' "$0"; exit 0 ;;
+    --set) game_sets+=(--set "$2"); shift 2 ;;
+    -h|--help) sed -n '2,19p' "$0"; exit 0 ;;
     -*) echo "window-bench: unknown option $1" >&2; exit 2 ;;
     *) scenes+=("$1"); shift ;;
   esac
@@ -119,7 +123,8 @@ echo "window-bench: $runs rounds of ${programs[*]} at ${window} on $DISPLAY (Mes
 for round in $(seq "$runs"); do
   run floor "$bin/escape-bench-floor" --window "$window"
   for scene in "${scenes[@]}"; do
-    run "$scene" "$bin/escape" --data-dir "$tmp/data-$scene" --window "$window" --scene "$scene"
+    run "$scene" "$bin/escape" --data-dir "$tmp/data-$scene" --window "$window" --scene "$scene" \
+      "${game_sets[@]}"
   done
   printf '.' >&2
 done

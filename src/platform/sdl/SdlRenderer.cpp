@@ -7,6 +7,8 @@
 #include <atomic>
 #include <chrono>
 #include <cmath>
+#include <fstream>
+#include <iterator>
 #include <optional>
 #include <string>
 #include <thread>
@@ -116,12 +118,13 @@ struct Texture {
 // SVG that has no rendered PNG is rasterised here once, at the size it declares, and kept.
 struct Sprite {
     SpriteSource source;
-    int w = 0, h = 0;                // the picture's own size; 0 while not known
-    SDL_Surface* decoded = nullptr;  // the run-time raster of an SVG without a PNG
-    bool failed = false;             // its file could not be read: drawn as a placeholder
-    Texture full;                    // at its own size
-    std::vector<Texture> rasters;    // resized copies, or placeholder rasters, by drawn size
-    std::optional<Color> solid;      // a picture of one colour, painted as a plain rectangle
+    int w = 0, h = 0;              // the picture's own size; 0 while not known
+    std::string svg;               // an SVG without a PNG, rasterised anew for each size
+    bool failed = false;           // its file could not be read: drawn as a placeholder
+    bool told = false;             // that an SVG is rasterised at run time, once
+    Texture full;                  // at its own size
+    std::vector<Texture> rasters;  // resized copies, or placeholder rasters, by drawn size
+    std::optional<Color> solid;    // a picture of one colour, painted as a plain rectangle
     bool Drawable() const { return source.kind != SpriteSource::Kind::Missing && !failed; }
 };
 
@@ -408,7 +411,6 @@ struct SdlRenderer::Impl {
     void Clear() {
         for (auto& [name, s] : sprites) {
             Release(s);
-            if (s.decoded) SDL_FreeSurface(s.decoded);
         }
         sprites.clear();
         for (auto& [key, t] : texts) Release(t);
@@ -461,6 +463,10 @@ struct SdlRenderer::Impl {
                 Log::Warn("sprites: cannot read " + s.source.file.string() + ": not a PNG file");
                 s.failed = true;
             }
+        } else if (s.source.kind == SpriteSource::Kind::Svg) {
+            std::ifstream in(s.source.file, std::ios::binary);
+            s.svg.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+            if (auto size = SvgDeclaredSize(s.svg)) s.w = size->first, s.h = size->second;
         }
         return sprites.emplace(name, std::move(s)).first->second;
     }
@@ -468,11 +474,6 @@ struct SdlRenderer::Impl {
     // The picture at its own size, as a new ARGB8888 surface the caller frees (nullptr and the
     // sprite marked failed when it cannot be read).
     SDL_Surface* Decode(Sprite& s) {
-        if (s.source.kind == SpriteSource::Kind::Svg) {
-            if (!s.decoded && !s.failed) RasteriseSvg(s);
-            if (!s.decoded) return nullptr;
-            return SDL_DuplicateSurface(s.decoded);
-        }
         SDL_Surface* surf = nullptr;
         std::string error;
         if (Preload::Job* job = preload ? preload->Find(s.source.file) : nullptr;
@@ -520,20 +521,35 @@ struct SdlRenderer::Impl {
         preload = std::move(batch);
     }
 
-    void RasteriseSvg(Sprite& s) {
+    // An SVG that has no rendered picture, rasterised at run time (without its filters) at the
+    // size it is drawn, covering it: the copy squeezes the other side when the aspect differs.
+    SDL_Surface* RasteriseSvg(Sprite& s, int w, int h) {
         const std::string file = s.source.file.string();
-        SDL_Surface* surf = ToArgb(IMG_Load(file.c_str()));
+        SDL_RWops* rw = SDL_RWFromConstMem(s.svg.data(), static_cast<int>(s.svg.size()));
+        SDL_Surface* surf = nullptr;
+        if (rw && s.w > 0 && s.h > 0) {
+            const double scale =
+                std::max(static_cast<double>(w) / s.w, static_cast<double>(h) / s.h);
+            const int raster_w =
+                std::clamp(static_cast<int>(std::lround(s.w * scale)), 1, MAX_RASTER_SIDE);
+            surf = ToArgb(IMG_LoadSizedSVG_RW(rw, raster_w, 0));
+        } else if (rw) {
+            surf = ToArgb(IMG_LoadSVG_RW(rw));  // no size declared: its own, scaled when drawn
+        }
+        if (rw) SDL_RWclose(rw);
         if (!surf || surf->w <= 0 || surf->h <= 0) {
             Log::Warn("sprites: cannot read " + file + ": " + IMG_GetError());
             if (surf) SDL_FreeSurface(surf);
             s.failed = true;
-            return;
+            return nullptr;
         }
-        Log::Info("sprites: " + file +
-                  " has no rendered picture (build the project to render it); drawn from a "
-                  "run-time raster without its filters and blurs");
-        s.decoded = surf;
-        s.w = surf->w, s.h = surf->h;
+        if (!s.told) {
+            s.told = true;
+            Log::Info("sprites: " + file +
+                      " has no rendered picture (build the project to render it); rasterised "
+                      "at run time, without its filters and blurs");
+        }
+        return surf;
     }
 
     SDL_Surface* RasterisePlaceholder(const std::string& name, int w, int h) {
@@ -577,11 +593,11 @@ struct SdlRenderer::Impl {
     // is marked incomplete.
     const Texture* SpriteTexture(const std::string& name, int w, int h) {
         Sprite& s = Lookup(name);
-        if (s.source.kind == SpriteSource::Kind::Svg && !s.decoded && !s.failed) RasteriseSvg(s);
         if (s.solid) return nullptr;
         w = std::clamp(w, 1, MAX_RASTER_SIDE);
         h = std::clamp(h, 1, MAX_RASTER_SIDE);
-        if (s.Drawable() && s.w > 0 && w >= s.w - 1 && h >= s.h - 1) {
+        const bool svg = s.source.kind == SpriteSource::Kind::Svg;
+        if (s.Drawable() && !svg && s.w > 0 && DrawnWhole(s.w, s.h, w, h)) {
             // At its own size or larger: the picture itself, scaled up by the painter.
             if (Usable(s.full)) return Touch(s.full);
             if (SDL_Surface* surf = Decode(s); surf && !Solid(s, surf)) {
@@ -606,6 +622,8 @@ struct SdlRenderer::Impl {
         SDL_Surface* surf = nullptr;
         if (!s.Drawable()) {
             surf = RasterisePlaceholder(name, w, h);
+        } else if (svg) {
+            if (!(surf = RasteriseSvg(s, w, h))) surf = RasterisePlaceholder(name, w, h);
         } else if (s.full.pixels) {
             surf = Resized(s.full.pixels, w, h);
         } else if ((surf = TakeResized(s, w, h))) {
