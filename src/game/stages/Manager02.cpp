@@ -26,7 +26,6 @@ ESCAPE_REGISTER_COMPONENT(Manager02, GameManager) {
     type.Method("InputCheck01", &Manager02::InputCheck01);
     type.Method("InputClear01", &Manager02::InputClear01);
     type.Method("InputFaild01", &Manager02::InputFaild01);
-    type.Method("St02_Basket_Open", &Manager02::St02_Basket_Open);
 }
 
 namespace {
