@@ -114,6 +114,7 @@ const GimmickTable<Manager02>& Manager02::Gimmicks() {
         {"St02_Fish", ALWAYS, ShowCloseUpLine("TextUp", "Stage", 24)},
         {"St02_Butterflies", ALWAYS, ShowCloseUpLine("TextUp", "Stage", 26)},
         {"St02_Mushrooms", ALWAYS, ShowCloseUpLine("TextUp", "Stage", 28)},
+        {"St02_Wreck", ALWAYS, ShowCloseUpLine("TextUp", "Stage", 32)},
     };
     return rows;
 }
@@ -481,19 +482,14 @@ Routine Manager02::ClearEvent() {
     SetCollider(sc00_up_chara, false);
 }
 
-// --- Keypad -----------------------------------------------------------------------------------
+// --- Keypad ---------------------------------------------------------------------------------
 
 void Manager02::InputAction01(int num) {
     StartRoutine(InputEvent(num), "InputEvent");
 }
 
 Routine Manager02::InputEvent(int num) {
-    const std::string name = "St02_Key_" + std::to_string(num);
-    GameObject* key = nullptr;
-    for (GameObject* k : st02_input_btns)
-        if (k && k->Name() == name) key = k;
-    co_await PadRoutines::PressKey(st02_input_btns, key, "input_01");
-    if (st02_input) st02_input->TenkeyInput(num);
+    co_await PadRoutines::KeyPadPress(st02_input_btns, num, st02_input, "input_01");
 }
 
 void Manager02::InputCheck01() {
@@ -501,8 +497,7 @@ void Manager02::InputCheck01() {
 }
 
 Routine Manager02::CheckEvent() {
-    co_await PadRoutines::CheckKey(st02_check_key, "input_01");
-    if (st02_input) st02_input->TenkeyCheck();
+    co_await PadRoutines::KeyPadCheck(st02_input_btns, st02_input, "input_01");
 }
 
 void Manager02::InputFaild01() {

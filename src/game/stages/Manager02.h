@@ -48,7 +48,6 @@ public:
     ESCAPE_FIELD(platform::GameObject*, st02_input_obj);
     ESCAPE_FIELD(St02_Input*, st02_input);
     ESCAPE_FIELD(std::vector<platform::GameObject*>, st02_input_btns);
-    ESCAPE_FIELD(platform::GameObject*, st02_check_key);
 
     std::optional<StageOpening> Opening() const override;
     void GiveStartItems() override;
