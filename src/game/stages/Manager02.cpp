@@ -87,7 +87,8 @@ const GimmickTable<Manager02>& Manager02::Gimmicks() {
         {"Sc01_ShelfLock", ALWAYS, ShowLine("Common_02", 4)},
         {"St02_Penchi_Hammer", ALWAYS, &Manager02::GetItems},
         {"St02_Wire", ItemSelected("item_penchi_01"), &Manager02::UsePenchi},
-        {"St02_Wire", ALWAYS, ShowLine("Common_02", 2)},
+        // The first chapter's line for the stuck box does not fit a box wired shut.
+        {"St02_Wire", ALWAYS, ShowLine("Stage", 34)},
         // The nail comes out only with the hammer's claw.
         {"St02_Nail", [](const Manager02& m) { return Holds(m, "item_hammer_01"); },
          &Manager02::GetNail},
