@@ -177,7 +177,7 @@ TEST_F(Stage02Test, TheIntroDrawsHerHungerAndHerWishesInOrder) {
         gm->TapBtnAction();
         Seconds(2);
     };
-    for (int i = 0; i < 3; ++i) tap_on();
+    for (int i = 0; i < 4; ++i) tap_on();
     gm->TextChange();  // to the line with "intro_01": the bars go
     gm->TapBtnAction();
     Seconds(0.2);
@@ -191,7 +191,8 @@ TEST_F(Stage02Test, TheIntroDrawsHerHungerAndHerWishesInOrder) {
     EXPECT_TRUE(Shows(std::string(FACE) + "Hoho_0"));
     Seconds(1);
     tap_on();
-    gm->TextChange();  // to "Wait, I'll show you!" (intro_02)
+    tap_on();
+    gm->TextChange();  // to the line after "Wait, I'll show you!" (intro_02)
     gm->TapBtnAction();
     Seconds(1.2);
     // She draws: the pencil in hand, the sound of it, her eyes closed in thought.
@@ -460,16 +461,18 @@ TEST_F(Stage02Test, WrongItemsOnEachTargetOnlyTalk) {
         {"Upscreen/Common/Sc01_ShelfLock/St02_Set_Handle_01", "Sc01_ShelfLock", "item_wood_01",
          "Common_02:4"},
         {"Upscreen/Common/Sc01_Box/St02_Wire", "Sc01_Box", "item_hammer_01", "Stage:34"},
+        {"Upscreen/Common/Sc01_Box/St02_Wire", "Sc01_Box", "item_knife_01", "Stage:38"},
         {"Upscreen/item_arm_01/Up_Arm_01", "item_arm_01", "item_hammer_01", "Stage:8"},
         {HANGING_FRUIT, "", "item_arm_01", "Stage:22"},
         {HANGING_FRUIT, "", "item_hammer_02", "Stage:10"},
         {FALL, "Sc02_Fall", "item_arm_01", "Common_02:10"},
+        {"World/Location2/St02_Fish", "", "item_fruits_01", "Stage:36"},
         {GIRL, "Sc00_Chara", "item_knife_01", "Stage:0"},
     };
     FreePlay();
-    for (const char* item :
-         {"item_knife_01", "item_wood_01", "item_hammer_01", "item_arm_01", "item_hammer_02"})
-        gm->ItemGet(item, false);
+    const char* const held[] = {"item_knife_01", "item_wood_01",   "item_hammer_01",
+                                "item_arm_01",   "item_hammer_02", "item_fruits_01"};
+    for (const char* item : held) gm->ItemGet(item, false);
     for (const Row& row : rows) {
         SCOPED_TRACE(std::string(row.target) + " with " + row.selected);
         gm->UpscreenClose();
@@ -478,10 +481,8 @@ TEST_F(Stage02Test, WrongItemsOnEachTargetOnlyTalk) {
         Hit(row.target);
         Seconds(3);  // long enough for any routine it would wrongly start
         EXPECT_EQ(Shown(), row.shown);
-        for (const char* item :
-             {"item_knife_01", "item_wood_01", "item_hammer_01", "item_arm_01", "item_hammer_02"})
-            EXPECT_TRUE(Has(item)) << item;
-        EXPECT_FALSE(Has("item_wood_02") || Has("item_arm_02") || Has("item_fruits_01"));
+        for (const char* item : held) EXPECT_EQ(Count(item), 1) << item;
+        EXPECT_FALSE(Has("item_wood_02") || Has("item_arm_02") || Has("item_fruits_02"));
     }
     EXPECT_TRUE(Shows("Upscreen/Common/Sc01_Box/St02_Wire"));
     EXPECT_TRUE(Shows("Upscreen/Common/Sc01_BookShelf/Sc01_ShelfLock"));

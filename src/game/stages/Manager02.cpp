@@ -87,6 +87,7 @@ const GimmickTable<Manager02>& Manager02::Gimmicks() {
         {"Sc01_ShelfLock", ALWAYS, ShowLine("Common_02", 4)},
         {"St02_Penchi_Hammer", ALWAYS, &Manager02::GetItems},
         {"St02_Wire", ItemSelected("item_penchi_01"), &Manager02::UsePenchi},
+        {"St02_Wire", ItemSelected("item_knife"), ShowLine("Stage", 38)},
         // The first chapter's line for the stuck box does not fit a box wired shut.
         {"St02_Wire", ALWAYS, ShowLine("Stage", 34)},
         // The nail comes out only with the hammer's claw.
@@ -112,6 +113,7 @@ const GimmickTable<Manager02>& Manager02::Gimmicks() {
         {"St02_Hint", ALWAYS, &Manager02::TextClose},
         {"Sc00_Up_Chara", ALWAYS, &Manager02::UseItems},
         // What the code of the basket is counted from, and the stage's other scenery.
+        {"St02_Fish", ItemSelected("item_fruits_01"), ShowCloseUpLine("TextUp", "Stage", 36)},
         {"St02_Fish", ALWAYS, ShowCloseUpLine("TextUp", "Stage", 24)},
         {"St02_Butterflies", ALWAYS, ShowCloseUpLine("TextUp", "Stage", 26)},
         {"St02_Mushrooms", ALWAYS, ShowCloseUpLine("TextUp", "Stage", 28)},
