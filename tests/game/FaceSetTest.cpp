@@ -191,3 +191,18 @@ TEST_F(FaceSetTest, EveryLinesFaceBelongsToItsSpeaker) {
         }
     }
 }
+
+// Speakers of every height stand on one ground line, so two side by side stand on one floor.
+TEST_F(FaceSetTest, TheCastStandsOnOneGroundLine) {
+    auto* cast = Part<game::UI_Character>("UI");
+    ASSERT_NE(cast, nullptr);
+    ASSERT_FALSE(cast->setting.empty());
+    auto ground = [](const game::Character& m) {
+        auto* body = m.chara_obj->GetComponent<platform::UISprite>();
+        return m.chara_obj->LocalPosition().y - body->height / 2;
+    };
+    const float line = ground(cast->setting.front());
+    for (const game::Character& member : cast->setting)
+        EXPECT_FLOAT_EQ(ground(member), line)
+            << member.name << " (" << member.chara_obj->Name() << ")";
+}
