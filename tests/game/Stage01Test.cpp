@@ -224,6 +224,11 @@ TEST_F(Stage01Test, TalkingRowsOpenTheirCloseUpAndShowTheirLine) {
          "St01_SketchBook", "Common_02:6"},
         {"Upscreen/Common/Sc01_Cabinet/St01_Input", "St01_Input", ""},
         {"World/Location0/St01_Wreck", "TextUp", "Stage:24"},
+        {"World/Location0/St01_Tree", "TextUp", "Stage:30"},
+        {"World/Location1/St01_Window", "TextUp", "Stage:32"},
+        {"World/Location1/St01_Table", "TextUp", "Stage:34"},
+        {"Upscreen/Common/Sc01_Cabinet/St01_Cabinet_Panel", "", "Stage:36"},
+        {"Upscreen/Common/Sc01_Cabinet/St01_Input/St01_Drawer_Locked", "", "Stage:38"},
         // Without the other half of the pair selected the pen and the sharpener stay.
         {"Upscreen/item_pen_01/Up_Pen_01", "", "Stage:0"},
     };
@@ -234,6 +239,16 @@ TEST_F(Stage01Test, TalkingRowsOpenTheirCloseUpAndShowTheirLine) {
         EXPECT_EQ(gm->up_screen->now_up, row.closeup) << row.object;
         EXPECT_EQ(Shown(), row.shown) << row.object;
     }
+}
+
+TEST_F(Stage01Test, TheTreeTellsOfSomeoneUnderItUntilSheHasBeenMet) {
+    gm->intro_flg = 2;  // the clearing reached, the girl not met yet
+    Hit("World/Location0/St01_Tree");
+    EXPECT_EQ(Shown(), "Stage:28");
+    gm->UpscreenClose();
+    gm->intro_flg = 4;
+    Hit("World/Location0/St01_Tree");
+    EXPECT_EQ(Shown(), "Stage:30");
 }
 
 // --- The keys kept for stage 2 ----------------------------------------------------------------

@@ -71,6 +71,13 @@ const GimmickTable<Manager01>& Manager01::Gimmicks() {
         {"St01_Sketchbook_03", ALWAYS, [](Manager01& m) { m.TurnPage(0); }},
         {"St01_Input", ALWAYS, &Manager01::TextClose},
         {"St01_Wreck", ALWAYS, ShowCloseUpLine("TextUp", "Stage", 24)},
+        {"St01_Tree", [](const Manager01& m) { return m.intro_flg < 3; },
+         ShowCloseUpLine("TextUp", "Stage", 28)},
+        {"St01_Tree", ALWAYS, ShowCloseUpLine("TextUp", "Stage", 30)},
+        {"St01_Window", ALWAYS, ShowCloseUpLine("TextUp", "Stage", 32)},
+        {"St01_Table", ALWAYS, ShowCloseUpLine("TextUp", "Stage", 34)},
+        {"St01_Cabinet_Panel", ALWAYS, ShowLine("Stage", 36)},
+        {"St01_Drawer_Locked", ALWAYS, ShowLine("Stage", 38)},
     };
     return rows;
 }
@@ -300,6 +307,10 @@ Routine Manager01::IntroEvent03() {
     TextShow("Intro_03", 0);
     if (!chara_00.empty()) SetCollider(chara_00[0], true);
     SetCollider(st01_chara, false);
+    // Her shadow glimpsed under the tree has become her picture.
+    if (st01_chara)
+        if (auto* glimpse = st01_chara->GetComponent<platform::SpriteRenderer>())
+            glimpse->enabled = false;
 }
 
 Routine Manager01::IntroEvent04() {
