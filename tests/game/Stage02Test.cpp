@@ -630,3 +630,35 @@ TEST_F(Stage02Test, KeypadTakesThreeDigitsAWrongCodeResetsItAndTheRightOneOpensT
     EXPECT_FALSE(Has("item_basket_01"));
     EXPECT_EQ(gm->FoodCount(), 1);
 }
+
+// --- The rows that only talk ---------------------------------------------------------------
+
+TEST_F(Stage02Test, SceneryAnswersWithItsRemarkOverTheRoomOrInItsCloseUp) {
+    struct Row {
+        const char* object;
+        const char* closeup;  // open afterwards
+        const char* shown;    // "" when the text was closed
+    };
+    const Row rows[] = {
+        {"World/Location0/St02_Tree", "TextUp", "Stage:40"},
+        {"World/Location0/St02_Wreck", "TextUp", "Stage:32"},
+        {"World/Location0/St02_Butterflies", "TextUp", "Stage:26"},
+        {"World/Location1/St02_Window", "TextUp", "Stage:42"},
+        {"World/Location1/St02_Table", "TextUp", "Stage:44"},
+        {"World/Location2/St02_Fish", "TextUp", "Stage:24"},
+        {"World/Location2/St02_Mushrooms", "TextUp", "Stage:28"},
+        // Her drawing and the basket's lock open their close-ups and close the text.
+        {"World/Location0/St02_Hint", "St02_Hint", ""},
+        {"Upscreen/item_basket_01/St02_Input", "St02_Input", ""},
+        // The right cupboard without its handle opens the door's own close-up.
+        {"Upscreen/Common/Sc01_BookShelf/Sc01_ShelfLock", "Sc01_ShelfLock", "Common_02:4"},
+    };
+    FreePlay();
+    for (const Row& row : rows) {
+        gm->UpscreenClose();
+        gm->TextShow("Stage", 0);
+        Hit(row.object);
+        EXPECT_EQ(gm->up_screen->now_up, row.closeup) << row.object;
+        EXPECT_EQ(Shown(), row.shown) << row.object;
+    }
+}
