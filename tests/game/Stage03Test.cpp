@@ -211,6 +211,7 @@ struct RestCase {
     const char* name;
     int use_mecha;
     const char* eye;
+    const char* brow;
     bool pouting;      // mouth 1 rather than her resting smile
     bool takes_items;  // her close-up takes what she is given
 };
@@ -231,16 +232,18 @@ TEST_P(BackButtonRest, RestsHerFaceUntilSheHasSeenTheBrokenBird) {
     while (!gm->up_screen->now_up.empty());
     EXPECT_EQ(gm->MechaState(), c.use_mecha);
     EXPECT_TRUE(Obj(std::string(FACE) + c.eye)->ActiveSelf());
+    EXPECT_TRUE(Obj(std::string(FACE) + c.brow)->ActiveSelf());
     EXPECT_EQ(Obj(std::string(FACE) + "Mouth_1")->ActiveSelf(), c.pouting);
     EXPECT_FALSE(Obj(std::string(FACE) + "Arm_4")->ActiveSelf());
     EXPECT_EQ(ColliderOn(Obj(GIRL)), c.takes_items);
 }
 
-INSTANTIATE_TEST_SUITE_P(Steps, BackButtonRest,
-                         ::testing::Values(RestCase{"BeforeTheBreak", 0, "Eye_0", false, false},
-                                           RestCase{"BrokenNotYetShown", 1, "Eye_0", false, false},
-                                           RestCase{"ShownToHer", 3, "Eye_2", true, true}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Steps, BackButtonRest,
+    ::testing::Values(RestCase{"BeforeTheBreak", 0, "Eye_0", "Mayu_0", false, false},
+                      RestCase{"BrokenNotYetShown", 1, "Eye_0", "Mayu_0", false, false},
+                      RestCase{"ShownToHer", 3, "Eye_2", "Mayu_2", true, true}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // --- The glue ---------------------------------------------------------------------------------
 
