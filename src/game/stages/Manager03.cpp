@@ -77,6 +77,7 @@ const GimmickTable<Manager03>& Manager03::Gimmicks() {
         {"Sc00_Up_Chara", ItemSelected("item_mecha_04"), &Manager03::UseMecha},
         {"Sc00_Up_Chara", ALWAYS, ShowLine("Stage", 2)},
         {"St03_Input", ALWAYS, &Manager03::TextClose},
+        {"St03_Marks", ALWAYS, &Manager03::TextClose},
     };
     return rows;
 }
