@@ -400,3 +400,21 @@ TEST_F(Stage03Test, LineCodesActAsTapsOnTheirObjects) {
     Line("St03_Input");  // closes the text
     EXPECT_EQ(Shown(), "");
 }
+
+// --- The way in -------------------------------------------------------------------------------
+
+class Stage03Entry : public FrameworkFixture {};
+
+TEST_F(Stage03Entry, StageTwosNextLeadsIntoThisStage) {
+    LoadSceneFileAs("Stage02.scene", "Stage02");
+    game::GameManager* before = game::GameManager::Instance();
+    ASSERT_NE(before, nullptr);
+    EXPECT_EQ(before->SceneOfMove("Next"), "Stage03");
+    before->StartRoutine(before->SceneMove("Next", platform::Routine()), "SceneMove");
+    Seconds(1);
+    EXPECT_EQ(engine->ActiveSceneName(), "Stage03");
+    auto* gm = dynamic_cast<Manager03*>(game::GameManager::Instance());
+    ASSERT_NE(gm, nullptr);
+    EXPECT_EQ(gm->stage_num, 3);
+    EXPECT_EQ(gm->SceneOfMove("Next"), "Stage04");
+}
