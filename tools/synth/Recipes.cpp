@@ -339,13 +339,25 @@ const std::map<std::string, Recipe>& Effects() {
              Biquad::LowPass(4000).Apply(b);
              return b;
          }},
+        // A clockwork bird's wing snapping off: the crack at its joint, the spring's twang as it
+        // jerks loose, and the wing clattering down on the bench.
         {"break_01",
          [](uint64_t s) {
-             Buffer b = Hiss(0.6, s, 6000, 300, 0.15, 1.0f);
-             Rng rng(s);
-             for (int i = 0; i < 8; ++i) {
-                 Mix(b, Metal(rng.Range(1800, 4200), 0.3, 0.35f), rng.Range(0.0, 0.35));
-             }
+             Buffer b = Click(s, 1.0f, 5200);
+             Mix(b, Band(0.05, s + 1, 3200, 2, 0.012, 0.9f), 0.0);
+             Mix(b,
+                 Tone({.f0 = 620,
+                       .f1 = 300,
+                       .duration = 0.55,
+                       .wave = Wave::Triangle,
+                       .env = {.attack = 0.004, .tau = 0.18, .release = 0.05},
+                       .gain = 0.5f,
+                       .vibrato_hz = 23,
+                       .vibrato_semitones = 1.2}),
+                 0.02);
+             Mix(b, Metal(1900, 0.18, 0.45f), 0.3);
+             Mix(b, Metal(2300, 0.12, 0.3f), 0.4);
+             Mix(b, Click(s + 2, 0.4f, 2500), 0.47);
              return b;
          }},
         {"break_03",
