@@ -6,7 +6,7 @@
 
 #include <map>
 
-#include "game/FrameworkFixture.h"
+#include "game/StageFixture.h"
 #include "game/framework/BtnManager.h"
 #include "game/framework/ItemManager.h"
 #include "game/framework/UpscreenManager.h"
@@ -20,6 +20,7 @@
 #include "storage/Prefs.h"
 
 using framework_test::FrameworkFixture;
+using framework_test::StageFixture;
 using game::Manager02;
 using platform::GameObject;
 using storage::PrefKeys;
@@ -40,15 +41,12 @@ const char* const FACE = "Upscreen/Common/Sc00_Chara/Face/";
 
 }  // namespace
 
-class Stage02Test : public FrameworkFixture {
+class Stage02Test : public StageFixture<Manager02> {
 protected:
     // Starts the stage with these stored keys, as stage 1 or an older store leaves them.
     void Start(const std::map<std::string, std::string>& keys = {}) {
         for (const auto& [key, value] : keys) Prefs::Set(storage::TextKey{key, ""}, value);
-        LoadSceneFileAs("Stage02.scene", "Stage02");
-        gm = dynamic_cast<Manager02*>(game::GameManager::Instance());
-        ASSERT_NE(gm, nullptr);
-        Seconds(5);  // the start routine: cover, bars, the girl's close-up and Intro_01
+        StartStage(2);  // the girl's close-up and Intro_01
     }
     // Past the intro as its last back press leaves it.
     void FreePlay() {
@@ -58,49 +56,6 @@ protected:
         gm->BackBtnAction();
         Seconds(0.1);
     }
-    // A tap on a world or close-up object as the controller's tap dispatch makes it.
-    void Hit(const std::string& path) {
-        GameObject* o = Obj(path);
-        ASSERT_NE(o, nullptr) << path;
-        gm->Gimmic(o, nullptr);
-        Seconds(0.1);  // past the tap limiter
-    }
-    // "Event:line" of the text shown, or "" when none.
-    std::string Shown() const {
-        if (!gm->temp_text_deta) return "";
-        return gm->temp_text_deta->event_name + ":" + std::to_string(gm->text_pointer);
-    }
-    int Count(const std::string& item) const {
-        int n = 0;
-        for (const std::string& box : gm->item->box_state) n += box == item;
-        return n;
-    }
-    bool Has(const std::string& item) const { return Count(item) > 0; }
-    // Selects a held item (one tap on its box), or clears the selection for "".
-    void Select(const std::string& item) {
-        if (item.empty()) {
-            if (gm->item->pre_item_state >= 0) gm->item->ChangeItemState(0, "none");
-            return;
-        }
-        auto& boxes = gm->item->box_state;
-        for (size_t i = 0; i < boxes.size(); ++i)
-            if (boxes[i] == item) {
-                if (gm->item->pre_item_state != static_cast<int>(i))
-                    gm->ItemSelect(static_cast<int>(i));
-                return;
-            }
-        FAIL() << item << " is not held";
-    }
-    bool Shows(const std::string& path) {
-        GameObject* o = Obj(path);
-        return o && o->ActiveInHierarchy();
-    }
-    bool Taps(const std::string& path) {
-        GameObject* o = Obj(path);
-        auto* c = o ? o->GetComponent<platform::BoxCollider>() : nullptr;
-        return c && c->enabled;
-    }
-    bool Playing(const char* sound) { return engine->Audio().IsPlaying(sound); }
 
     // The washed fruit and the sandwich, obtained the way the stage gives them.
     void TakeMuddyFruit() { Hit(FALLEN_FRUIT); }
@@ -113,8 +68,6 @@ protected:
         gm->ItemGet("item_basket_01", false);
         Hit(SANDWICH);
     }
-
-    Manager02* gm = nullptr;
 };
 
 // --- The start ---------------------------------------------------------------------------------
