@@ -179,12 +179,7 @@ TEST_F(Stage01Test, TheRoomShowsTheMachineAsItsCloseUpDoes) {
 // --- The rows that only talk ---------------------------------------------------------------
 
 TEST_F(Stage01Test, TalkingRowsOpenTheirCloseUpAndShowTheirLine) {
-    struct Row {
-        const char* object;
-        const char* closeup;  // open afterwards
-        const char* shown;    // "" when the text was closed
-    };
-    const Row rows[] = {
+    ExpectTalk({
         {"World/Location1/St01_Block", "TextUp", "Intro_02:4"},
         {"World/Location0/St01_Basket", "item_basket_01", "Stage:18"},
         {"Upscreen/item_arm_01/Up_Arm_01", "", "Stage:20"},
@@ -200,14 +195,7 @@ TEST_F(Stage01Test, TalkingRowsOpenTheirCloseUpAndShowTheirLine) {
         {"Upscreen/Common/Sc01_Cabinet/St01_Input/St01_Drawer_Locked", "", "Stage:38"},
         // Without the other half of the pair selected the pen and the sharpener stay.
         {"Upscreen/item_pen_01/Up_Pen_01", "", "Stage:0"},
-    };
-    for (const Row& row : rows) {
-        gm->UpscreenClose();
-        gm->TextShow("Stage", 0);
-        Hit(row.object);
-        EXPECT_EQ(gm->up_screen->now_up, row.closeup) << row.object;
-        EXPECT_EQ(Shown(), row.shown) << row.object;
-    }
+    });
 }
 
 TEST_F(Stage01Test, TheTreeTellsOfSomeoneUnderItUntilSheHasBeenMet) {

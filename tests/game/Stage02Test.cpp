@@ -587,12 +587,8 @@ TEST_F(Stage02Test, KeypadTakesThreeDigitsAWrongCodeResetsItAndTheRightOneOpensT
 // --- The rows that only talk ---------------------------------------------------------------
 
 TEST_F(Stage02Test, SceneryAnswersWithItsRemarkOverTheRoomOrInItsCloseUp) {
-    struct Row {
-        const char* object;
-        const char* closeup;  // open afterwards
-        const char* shown;    // "" when the text was closed
-    };
-    const Row rows[] = {
+    FreePlay();
+    ExpectTalk({
         {"World/Location0/St02_Tree", "TextUp", "Stage:40"},
         {"World/Location0/St02_Wreck", "TextUp", "Stage:32"},
         {"World/Location0/St02_Butterflies", "TextUp", "Stage:26"},
@@ -605,13 +601,5 @@ TEST_F(Stage02Test, SceneryAnswersWithItsRemarkOverTheRoomOrInItsCloseUp) {
         {"Upscreen/item_basket_01/St02_Input", "St02_Input", ""},
         // The right cupboard without its handle opens the door's own close-up.
         {"Upscreen/Common/Sc01_BookShelf/Sc01_ShelfLock", "Sc01_ShelfLock", "Common_02:4"},
-    };
-    FreePlay();
-    for (const Row& row : rows) {
-        gm->UpscreenClose();
-        gm->TextShow("Stage", 0);
-        Hit(row.object);
-        EXPECT_EQ(gm->up_screen->now_up, row.closeup) << row.object;
-        EXPECT_EQ(Shown(), row.shown) << row.object;
-    }
+    });
 }

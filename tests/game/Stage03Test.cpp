@@ -317,24 +317,14 @@ TEST_F(Stage03Test, DrawerOpensOnlyToTheCodeItsCluesGive) {
 // --- The rows that only open a close-up or talk ---------------------------------------------
 
 TEST_F(Stage03Test, LookingRowsOpenTheirCloseUpAndShowTheirLine) {
-    struct Row {
-        const char* object;
-        const char* closeup;  // open afterwards
-        const char* shown;    // "" when the text was closed
-    };
-    const Row rows[] = {
-        {"World/Location0/St03_Chara", "TextUp", "Stage:0"},
-        {"Upscreen/Common/Sc03_Desk/Sc03_Pull_Open/St03_Marks", "St03_Marks", ""},
-        {"Upscreen/Common/Sc03_Desk/St03_Input", "St03_Input", ""},
-        {"Upscreen/item_mecha_03/Up_Mecha_02", "", "Stage:6"},
-    };
-    for (const Row& row : rows) {
-        gm->UpscreenClose();
-        gm->TextShow("Common_02", 26);
-        Hit(row.object);
-        EXPECT_EQ(gm->up_screen->now_up, row.closeup) << row.object;
-        EXPECT_EQ(Shown(), row.shown) << row.object;
-    }
+    ExpectTalk(
+        {
+            {"World/Location0/St03_Chara", "TextUp", "Stage:0"},
+            {"Upscreen/Common/Sc03_Desk/Sc03_Pull_Open/St03_Marks", "St03_Marks", ""},
+            {"Upscreen/Common/Sc03_Desk/St03_Input", "St03_Input", ""},
+            {"Upscreen/item_mecha_03/Up_Mecha_02", "", "Stage:6"},
+        },
+        "Common_02", 26);
 }
 
 // --- Lines that act as taps -------------------------------------------------------------------

@@ -1,11 +1,12 @@
 // A stage's real scene for its tests, started as the player finds it, with the controller
 // `gm` of its own class and the look-ups the stage tests make: taps as the tap dispatch makes
 // them, the text shown, the items held and selected, what is drawn and what takes taps, the
-// sounds playing and lines that carry a gimmick code.
+// sounds playing, lines that carry a gimmick code and the rows that only talk.
 #pragma once
 
 #include <gtest/gtest.h>
 
+#include <initializer_list>
 #include <string>
 
 #include "game/FrameworkFixture.h"
@@ -13,6 +14,7 @@
 #include "game/framework/ItemManager.h"
 #include "game/framework/UIManager.h"
 #include "game/framework/UI_Text.h"
+#include "game/framework/UpscreenManager.h"
 #include "platform/scene/BoxCollider.h"
 #include "platform/scene/Engine.h"
 #include "platform/services/AudioKit.h"
@@ -95,6 +97,26 @@ protected:
     }
     bool Taps(const std::string& path) { return Taps(Obj(path)); }
     bool Playing(const char* sound) { return engine->Audio().IsPlaying(sound); }
+
+    // A row that only opens a close-up or talks: tapped with no close-up open and a text
+    // running, it leaves `closeup` open ("" none) and shows `shown` ("Event:line", "" when it
+    // closed the text).
+    struct TalkRow {
+        const char* object;
+        const char* closeup;
+        const char* shown;
+    };
+    void ExpectTalk(std::initializer_list<TalkRow> rows, const std::string& running = "Stage",
+                    int running_line = 0) {
+        for (const TalkRow& row : rows) {
+            SCOPED_TRACE(row.object);
+            gm->UpscreenClose();
+            gm->TextShow(running, running_line);
+            Hit(row.object);
+            EXPECT_EQ(gm->up_screen->now_up, row.closeup);
+            EXPECT_EQ(Shown(), row.shown);
+        }
+    }
 
     M* gm = nullptr;
 
