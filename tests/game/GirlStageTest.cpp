@@ -63,7 +63,7 @@ public:
 
 ESCAPE_REGISTER_COMPONENT(TableProbe, game::GirlStage) {}
 
-const char* const GIRL = R"SCN(
+const char* const FACE_SET = R"SCN(
 node Girl {
     node Body { }
     node Face {
@@ -99,7 +99,7 @@ protected:
         world.replace(at, probe.size(),
                       R"(TableProbe sc00_chara=@Girl/Face sc00_up_chara=@Girl/Body note="bound" )"
                       "ui=@UI");
-        Load(world + GIRL, "Stage01");
+        Load(world + FACE_SET, "Stage01");
         gm = dynamic_cast<TableProbe*>(game::GameManager::Instance());
         ASSERT_NE(gm, nullptr);
         Seconds(5);  // the start: cover and bars, no text
@@ -148,13 +148,13 @@ TEST_P(RealStages, DeriveFromGirlStageAndBindHerAndTheirHandlers) {
     EXPECT_EQ(type.base->name, "GirlStage");
     EXPECT_EQ(gm->sc00_chara, Part<game::Sc00_CharaSet>("Upscreen/Common/Sc00_Chara/Face"));
     ASSERT_NE(gm->sc00_up_chara, nullptr);
-    EXPECT_EQ(gm->sc00_up_chara, Obj("Upscreen/Common/Sc00_Chara/Sc00_Up_Chara"));
+    EXPECT_EQ(gm->sc00_up_chara, Obj(GIRL));
     for (const char* handler : GetParam().handlers)
         EXPECT_NE(type.FindMethod(handler), nullptr) << handler;
 
     // Her line's face code works in every stage, whatever the stage's own rows.
     Line("ff_3N02");
-    const std::string face = "Upscreen/Common/Sc00_Chara/Face/";
+    const std::string face = FACE;
     EXPECT_TRUE(Obj(face + "Eye_3")->ActiveSelf());
     EXPECT_TRUE(Obj(face + "Mayu_0")->ActiveSelf());
     EXPECT_TRUE(Obj(face + "Mouth_2")->ActiveSelf());

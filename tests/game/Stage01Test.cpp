@@ -72,15 +72,15 @@ TEST_P(GirlGifts, DecideByPenBookAndSelection) {
     Select(c.selected);
     gm->TextClose();
     gm->UpscreenShow("Sc00_Chara", "upscreen");
-    Hit("Upscreen/Common/Sc00_Chara/Sc00_Up_Chara");
+    Hit(GIRL);
     if (std::string(c.shown) == "Clear:0") {
         EXPECT_EQ(gm->clear_flg, 2);
         EXPECT_FALSE(Has("item_pen_02"));
         EXPECT_FALSE(Has("item_sketchbook_01"));
         Seconds(2);
         // Her delighted face comes with the first line of the clear text.
-        EXPECT_TRUE(Obj("Upscreen/Common/Sc00_Chara/Face/Eye_3")->ActiveSelf());
-        EXPECT_TRUE(Obj("Upscreen/Common/Sc00_Chara/Face/Mouth_0")->ActiveSelf());
+        EXPECT_TRUE(Obj(std::string(FACE) + "Eye_3")->ActiveSelf());
+        EXPECT_TRUE(Obj(std::string(FACE) + "Mouth_0")->ActiveSelf());
     } else {
         EXPECT_EQ(gm->clear_flg, 0);
     }
@@ -100,10 +100,10 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(Stage01Test, GirlWithNothingShowsHerRestingRemarkFace) {
     gm->UpscreenShow("Sc00_Chara", "upscreen");
-    Hit("Upscreen/Common/Sc00_Chara/Sc00_Up_Chara");
-    EXPECT_TRUE(Obj("Upscreen/Common/Sc00_Chara/Face/Eye_0")->ActiveSelf());
-    EXPECT_TRUE(Obj("Upscreen/Common/Sc00_Chara/Face/Mayu_0")->ActiveSelf());
-    EXPECT_TRUE(Obj("Upscreen/Common/Sc00_Chara/Face/Mouth_0")->ActiveSelf());
+    Hit(GIRL);
+    EXPECT_TRUE(Obj(std::string(FACE) + "Eye_0")->ActiveSelf());
+    EXPECT_TRUE(Obj(std::string(FACE) + "Mayu_0")->ActiveSelf());
+    EXPECT_TRUE(Obj(std::string(FACE) + "Mouth_0")->ActiveSelf());
 }
 
 // --- The bookshelf, the machine ---------------------------------------------------------------

@@ -36,8 +36,6 @@ const char* const HANGING_FRUIT = "World/Location0/St02_Fruits_01";
 const char* const FALLEN_FRUIT = "World/Location0/St02_Fruits_02";
 const char* const FALL = "Upscreen/Common/Sc02_Fall/Sc02_Up_Fall";
 const char* const SANDWICH = "Upscreen/item_basket_01/St02_Basket_Open/St02_BLT";
-const char* const GIRL = "Upscreen/Common/Sc00_Chara/Sc00_Up_Chara";
-const char* const FACE = "Upscreen/Common/Sc00_Chara/Face/";
 
 }  // namespace
 

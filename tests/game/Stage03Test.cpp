@@ -24,8 +24,6 @@ namespace {
 
 const char* const BODY = "Upscreen/Common/Sc03_Desk/Sc03_Drawer_Open/St03_Mecha_01";
 const char* const WINGS = "Upscreen/Common/Sc03_Furnace_Under/Sc03_Up_Furnace/St03_Mecha_02";
-const char* const GIRL = "Upscreen/Common/Sc00_Chara/Sc00_Up_Chara";
-const char* const FACE = "Upscreen/Common/Sc00_Chara/Face/";
 
 }  // namespace
 

@@ -24,6 +24,11 @@ namespace framework_test {
 template <class M>
 class StageFixture : public FrameworkFixture {
 protected:
+    // The girl of the shared world: her close-up body, and her face set, the parent of her
+    // face parts ("Eye_1") and arm poses ("Arm_2").
+    static constexpr const char* GIRL = "Upscreen/Common/Sc00_Chara/Sc00_Up_Chara";
+    static constexpr const char* FACE = "Upscreen/Common/Sc00_Chara/Face/";
+
     // Loads "Stage0N.scene" as the scene "Stage0N" and runs its start: the cover, the bars and
     // the opening text.
     void StartStage(int n) {
