@@ -1,7 +1,7 @@
 // The layer the stage controllers share, on a controller of the test's own placed in the
 // framework fixture's world with a small face set, and on the real stages: the registration
 // through the template and GirlStage, the table dispatch of taps and line codes, the girl's
-// face and poses, the pick-up and the bars of a clear.
+// face and poses, the pick-up, an opened lock and the bars of a clear.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -59,6 +59,7 @@ public:
     using GirlStage::Receive;
     using GirlStage::ShowArm;
     using GirlStage::ShowEmo;
+    using GirlStage::ShowUnlocked;
 };
 
 ESCAPE_REGISTER_COMPONENT(TableProbe, game::GirlStage) {}
@@ -260,6 +261,19 @@ TEST_F(GirlStageTest, AReceivedItemArrivesSelectedInItsOwnCloseUpWithItsLine) {
         EXPECT_EQ(Shown(), "Item:" + std::to_string(c.line));
         gm->UpscreenClose();
     }
+}
+
+TEST_F(GirlStageTest, AnOpenedLockSoundsThenShowsWhatItLockedWithTheCommonLine) {
+    AddTextEvent("Common_01", {"Locked.", "End", "It opened.", "End"});
+    gm->UpscreenShow("A", "upscreen");
+    gm->StartRoutine(gm->ShowUnlocked("B"), "ShowUnlocked");
+    EXPECT_TRUE(Playing("unlock_01"));
+    EXPECT_TRUE(gm->up_screen->blocker->ActiveSelf()) << "the screen is taken";
+    Seconds(0.9);
+    EXPECT_EQ(gm->up_screen->up_data, std::vector<std::string>{"A"});
+    Seconds(0.2);
+    EXPECT_EQ(gm->up_screen->up_data, std::vector<std::string>{"B"}) << "opened afresh";
+    EXPECT_EQ(Shown(), "Common_01:2");
 }
 
 TEST_F(GirlStageTest, AClearFadesBothBarsOutThenBringsTheBottomBarBackForItsText) {

@@ -46,6 +46,16 @@ void GirlStage::Receive(const std::string& item_name, const std::string& text_na
     TextShow(text_name, text_line);
 }
 
+Routine GirlStage::ShowUnlocked(std::string closeup) {
+    EventMode(true);
+    PlaySound("unlock_01");
+    co_await platform::WaitSeconds(1);
+    EventMode(false);
+    UpscreenClose();
+    UpscreenShow(closeup, "upscreen");
+    TextShow("Common_01", 2);
+}
+
 Routine GirlStage::ClearBarsOut() {
     PadRoutines::LockToolbars(btn, true);
     ScreenActive(false);

@@ -4,8 +4,9 @@
 // unbound). Her lines set her face through their "ff_" gimmick codes; stage code sets faces,
 // arm poses and overlays with the helpers below.
 //
-// Besides the girl: the pick-up every stage makes (Receive) and the opening and the end of the
-// bars' part in a clear (ClearBarsOut, ClearBottomBarIn).
+// Besides the girl: the pick-up every stage makes (Receive), the moment a lock opens
+// (ShowUnlocked) and the opening and the end of the bars' part in a clear (ClearBarsOut,
+// ClearBottomBarIn).
 //
 // A stage derives from StageTables<itself> (StageTables.h), which supplies Gimmic and
 // TapBtnAction from the stage's two gimmick tables; the ending, without a table of taps,
@@ -45,6 +46,10 @@ protected:
     // `text_name` shows from `text_line`.
     void Receive(const std::string& item_name, const std::string& text_name, int text_line,
                  const std::string& closeup = {});
+
+    // A lock opened: the unlock sound over a second's pause with the screen taken, then the
+    // close-up of what it locked, opened afresh, and the common line that it opened.
+    platform::Routine ShowUnlocked(std::string closeup);
 
     // The opening of a clear: both toolbars locked, taps on the scene blocked, both bars faded
     // out over CLEAR_FADE_SECONDS.

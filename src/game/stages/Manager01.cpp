@@ -104,7 +104,7 @@ const GimmickTable<Manager01>& Manager01::LineGimmicks() {
 }
 
 void Manager01::BackBtnAction() {
-    GameManager::BackBtnAction();
+    GirlStage::BackBtnAction();
     if (Advance(intro_flg, 3, 4))
         SetCollider(sc00_up_chara, true);
     else if (Advance(intro_flg, 0, 1))
@@ -115,7 +115,7 @@ void Manager01::BackBtnAction() {
 }
 
 void Manager01::LocationEvent(int screen_num) {
-    GameManager::LocationEvent(screen_num);
+    GirlStage::LocationEvent(screen_num);
     if (screen_num != 0) return;
     if (Advance(intro_flg, 1, 2)) {
         SetActive(st01_block, false);
@@ -356,13 +356,7 @@ Routine Manager01::ScreenNoise() {
 }
 
 Routine Manager01::OpenLockDrawer() {
-    EventMode(true);
-    PlaySound("unlock_01");
-    co_await WaitSeconds(1);
-    EventMode(false);
-    UpscreenClose();
-    UpscreenShow("Sc01_Cabinet", "upscreen");
-    TextShow("Common_01", 2);
+    co_await ShowUnlocked("Sc01_Cabinet");
     SetActive(st01_input_obj, false);
     ShowInstead(sc01_cabinet, sc01_cabinet_unlocked);
     if (up_screen && up_screen->sc01_drawer_open.size() > 1)

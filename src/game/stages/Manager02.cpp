@@ -45,7 +45,7 @@ std::optional<StageOpening> Manager02::Opening() const {
 }
 
 void Manager02::GiveStartItems() {
-    GameManager::GiveStartItems();
+    GirlStage::GiveStartItems();
     const bool cased = Prefs::Get(PrefKeys::ITEM_KNIFE2) == "get";
     // A store written before the knife case took its knife once may say both: the cased knife
     // is the one the player holds.
@@ -129,7 +129,7 @@ const GimmickTable<Manager02>& Manager02::LineGimmicks() {
 }
 
 void Manager02::BackBtnAction() {
-    GameManager::BackBtnAction();
+    GirlStage::BackBtnAction();
     if (Advance(intro_flg, 0, 1)) {
         SetActive(st02_arrow, true);
         SetCollider(sc00_up_chara, true);
@@ -144,7 +144,7 @@ void Manager02::BackBtnAction() {
 }
 
 void Manager02::LocationEvent(int screen_num) {
-    GameManager::LocationEvent(screen_num);
+    GirlStage::LocationEvent(screen_num);
     if (screen_num == 2 && Advance(intro_flg, 1, 2)) SetActive(st02_arrow, false);
 }
 
@@ -391,13 +391,7 @@ Routine Manager02::FallFruits() {
 }
 
 Routine Manager02::OpenLockBasket() {
-    EventMode(true);
-    PlaySound("unlock_01");
-    co_await WaitSeconds(1);
-    EventMode(false);
-    UpscreenClose();
-    UpscreenShow("item_basket_01", "upscreen");
-    TextShow("Common_01", 2);
+    co_await ShowUnlocked("item_basket_01");
     SetActive(st02_input_obj, false);
     if (st02_basket_open.size() > 1) SetCollider(st02_basket_open[1], true);
 }
@@ -437,24 +431,6 @@ Routine Manager02::ClearEvent() {
     co_await ClearBottomBarIn();
     TextShow("Clear", 0);
     SetCollider(sc00_up_chara, false);
-}
-
-// --- Keypad ---------------------------------------------------------------------------------
-
-void Manager02::InputAction01(int num) {
-    keypad.Press(num);
-}
-
-void Manager02::InputCheck01() {
-    keypad.Check();
-}
-
-void Manager02::InputFaild01() {
-    keypad.WrongEntry();
-}
-
-void Manager02::InputClear01() {
-    StartRoutine(OpenLockBasket(), "OpenLockBasket");
 }
 
 }  // namespace game

@@ -54,10 +54,10 @@ public:
     static const GimmickTable<Manager02>& LineGimmicks();  // by a line's gimmick code
 
     // Keypad handlers and the basket's lid, bound in the scene.
-    void InputAction01(int num);
-    void InputCheck01();
-    void InputClear01();
-    void InputFaild01();
+    void InputAction01(int num) { keypad.Press(num); }
+    void InputCheck01() { keypad.Check(); }
+    void InputClear01() { StartRoutine(OpenLockBasket(), "OpenLockBasket"); }
+    void InputFaild01() { keypad.WrongEntry(); }
     void St02_Basket_Open(bool open, bool sound);
 
     // Foods obtained so far (the washed fruit, the sandwich); read by tests.

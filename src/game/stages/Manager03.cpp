@@ -123,7 +123,7 @@ const GimmickTable<Manager03>& Manager03::LineGimmicks() {
 }
 
 void Manager03::BackBtnAction() {
-    GameManager::BackBtnAction();
+    GirlStage::BackBtnAction();
     if (Advance(intro_flg, 0, 1))
         SetActive(st03_arrow, true);
     else if (Advance(clear_flg, 1, 2))
@@ -145,7 +145,7 @@ void Manager03::BackBtnAction() {
 }
 
 void Manager03::LocationEvent(int screen_num) {
-    GameManager::LocationEvent(screen_num);
+    GirlStage::LocationEvent(screen_num);
     if (screen_num == 3 && Advance(intro_flg, 1, 2)) {
         SetActive(st03_arrow, false);
         UpscreenShow("TextUp", "upscreen");
@@ -303,13 +303,7 @@ Routine Manager03::RepairMecha() {
 }
 
 Routine Manager03::OpenLockDrawer() {
-    EventMode(true);
-    PlaySound("unlock_01");
-    co_await WaitSeconds(1);
-    EventMode(false);
-    UpscreenClose();
-    UpscreenShow("Sc03_Desk", "upscreen");
-    TextShow("Common_01", 2);
+    co_await ShowUnlocked("Sc03_Desk");
     SetActive(st03_input_obj, false);
     SetActive(st03_input_room, false);
     if (up_screen) SetCollider(At(up_screen->sc03_drawer_open, 1), true);
@@ -323,24 +317,6 @@ Routine Manager03::ClearEvent() {
     SetFace("5N10");
     ShowEmo(true);
     TextShow("Clear", 0);
-}
-
-// --- Keypad -----------------------------------------------------------------------------------
-
-void Manager03::InputAction01(int num) {
-    keypad.Press(num);
-}
-
-void Manager03::InputCheck01() {
-    keypad.Check();
-}
-
-void Manager03::InputFaild01() {
-    keypad.WrongEntry();
-}
-
-void Manager03::InputClear01() {
-    StartRoutine(OpenLockDrawer(), "OpenLockDrawer");
 }
 
 }  // namespace game

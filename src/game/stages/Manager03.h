@@ -48,10 +48,10 @@ public:
     static const GimmickTable<Manager03>& LineGimmicks();  // by a line's gimmick code
 
     // Keypad handlers bound in the scene.
-    void InputAction01(int num);
-    void InputCheck01();
-    void InputClear01();
-    void InputFaild01();
+    void InputAction01(int num) { keypad.Press(num); }
+    void InputCheck01() { keypad.Check(); }
+    void InputClear01() { StartRoutine(OpenLockDrawer(), "OpenLockDrawer"); }
+    void InputFaild01() { keypad.WrongEntry(); }
 
     // Read by tests.
     int PartsTaken() const { return get_cnt; }
