@@ -9,8 +9,8 @@
 // ClearBottomBarIn).
 //
 // A stage derives from StageTables<itself> (StageTables.h), which supplies Gimmic and
-// TapBtnAction from the stage's two gimmick tables; the ending, without a table of taps,
-// derives the same way.
+// TapBtnAction from the stage's two gimmick tables; the ending, without taps of its own,
+// derives the same way with an empty Gimmicks().
 #pragma once
 
 #include <string>

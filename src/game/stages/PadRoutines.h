@@ -82,14 +82,15 @@ public:
 // A stage's keypad handlers, each a one-line call of one of these, which starts the routine
 // named after it on the stage's controller:
 //
+//   void InputAction01(int num) { keypad.Press(num); }  // InputEvent
+//   void InputCheck01() { keypad.Check(); }             // CheckEvent
+//   void InputFaild01() { keypad.WrongEntry(); }        // FaildEvent
+//   ...
 //   KeyPadHandlers keypad{*this, st02_input_btns, st02_input, "input_01"};  // after the fields
-//   void Manager02::InputAction01(int num) { keypad.Press(num); }  // InputEvent
-//   void Manager02::InputCheck01() { keypad.Check(); }             // CheckEvent
-//   void Manager02::InputFaild01() { keypad.WrongEntry(); }        // FaildEvent
 //
 // The key list and the pad are read from the controller's fields at each call, since the scene
-// binds them after the controller is made. What the pad's clear opens stays the stage's own
-// (InputClear01).
+// binds them after the controller is made; the pad's class must be complete there (KeyPad.h).
+// What the pad's clear opens stays the stage's own (InputClear01).
 class KeyPadHandlers {
 public:
     // `before_entry`: a stage's own step between a key's pressed look and its code reaching the
