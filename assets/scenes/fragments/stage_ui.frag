@@ -155,7 +155,7 @@ node UI layer=ui {
                 node BtnBack active=false pos=(420, 0, 0) {
                     UISprite sprite="btn_back" width=200 height=200 depth=3
                     BoxCollider2D
-                    UIButton keys=[Space, Return, Escape, BackSpace] on_click="BtnManager.BtnBack"
+                    UIButton keys=[Escape, BackSpace] on_click="BtnManager.BtnBack"
                 }
                 node BtnClose active=false pos=(420, 0, 0) {
                     UISprite sprite="btn_close" width=200 height=200 depth=3

@@ -111,14 +111,21 @@ void BtnManager::BtnMoveCenter() {
 
 void BtnManager::BtnTap() {
     if (bottom_limiter || !Gm()) return;
-    Audio().Play("btn_tap");
-    Gm()->TextChange();
-    Gm()->TapBtnAction();
+    if (Gm()->TextAtEnd()) {
+        // The last line read: the press ends the text, and leaves only what carried the text.
+        Audio().Play("btn_close");
+        Gm()->EndText();
+    } else {
+        Audio().Play("btn_tap");
+        Gm()->TextChange();
+        Gm()->TapBtnAction();
+    }
     StartLimiter(&BtnManager::bottom_limiter);
 }
 
 void BtnManager::BtnBack() {
-    if (bottom_limiter || !Gm()) return;
+    // The press that ended a text a moment ago on this spot is not a wish to leave.
+    if (bottom_limiter || !Gm() || Gm()->BackGuarded()) return;
     Audio().Play("btn_close");
     Gm()->UpscreenBack();
     Gm()->BackBtnAction();

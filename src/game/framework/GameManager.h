@@ -208,6 +208,23 @@ public:
     // or TextClose.
     const TextLineEvent& StartedLine() const { return started_line_; }
 
+    // --- Ending a text and leaving a close-up (GameManagerComfort.cpp)
+    // Seconds a back press is ignored after the press that ended a text in a close-up: the back
+    // button appears where the tap button was, and a double tap is not a wish to leave.
+    static constexpr double BACK_GUARD_SECONDS = 0.4;
+    // True while the last line of a passage is fully shown: the tap button then ends the text.
+    bool TextAtEnd() const { return text_at_end_; }
+    // The tap button on the last line. Over a close-up that stays (any but "TextUp", while the
+    // stage does not hold the top bar locked for a sequence of its own), only the text closes
+    // and the back button takes the tap button's place; BackBtnAction runs once when the player
+    // then leaves with it. Elsewhere the press is the back press of old: UpscreenBack, then
+    // BackBtnAction, at once.
+    void EndText();
+    // True when a text just ended over the close-up still shown (BACK_GUARD_SECONDS).
+    bool BackGuarded() const;
+    // Whether ending a text now leaves the player in the close-up shown.
+    bool KeepsCloseUpAfterText() const;
+
     // --- Menu, hints, clear
     void MenuShow();
     void MenuClose();
@@ -271,6 +288,8 @@ protected:
 private:
     static inline GameManager* instance_ = nullptr;
     uint64_t text_run_serial_ = 0;  // raised by every TextRun: the newest one finishes the line
+    bool text_at_end_ = false;      // the last line of a passage is fully shown
+    double back_guard_until_ = -1;  // game time until which BtnBack is ignored
     TextLineEvent started_line_;
 
     // The shared world's gimmick table, by object name and stage number.
