@@ -15,6 +15,7 @@
 #include "app/SaveNotice.h"
 #include "app/SceneShots.h"
 #include "game/framework/DialogueProbe.h"
+#include "game/framework/PlayerSettings.h"
 #include "platform/core/Bootstrap.h"
 #include "platform/core/Config.h"
 #include "platform/core/Log.h"
@@ -179,6 +180,7 @@ int RunMain(int argc, char** argv) {
         return platform::SdlAudioBackend::Open(why);
     };
     if (!engine.Audio().Open(audio, &audio_error)) platform::Log::Error("audio: " + audio_error);
+    game::PlayerSettings::ApplyAudio(engine.Audio());  // the player's volumes from the start
     if (engine_options.headless) {
         // Headless frames run as fast as they can; paced while the network is awaited, so
         // time-outs and answers come in the order they would for a player.

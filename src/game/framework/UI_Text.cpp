@@ -1,5 +1,6 @@
 #include "game/framework/UI_Text.h"
 
+#include "game/framework/PlayerSettings.h"
 #include "platform/core/Log.h"
 
 namespace game {
@@ -72,9 +73,18 @@ void UI_Text::StopScroll() {
 
 Routine UI_Text::TextScroll(UILabel* label, const TextParameter* line) {
     const uint64_t revision = label ? label->Revision() : 0;
+    // The player's text speed scales every wait, the line's own pauses too; instant shows the
+    // line whole at once, in this frame, as a skip would.
+    const double factor = PlayerSettings::WaitFactor(PlayerSettings::GetTextSpeed());
     size_t shown = 0;
+    if (factor <= 0) {
+        for (const platform::TextRun& run : line->runs)
+            for (char c : run.text) shown += !IsContinuationByte(c);
+        if (label) label->SetVisibleCount(shown);
+        co_return;
+    }
     for (const platform::TextRun& run : line->runs) {
-        const double wait = run.wait < 0 ? default_wait : run.wait;
+        const double wait = (run.wait < 0 ? default_wait : run.wait) * factor;
         for (size_t i = 0; i < run.text.size(); ++i) {
             if (IsContinuationByte(run.text[i])) continue;  // part of the character before
             if (text_completed || (label && label->Revision() != revision)) co_return;

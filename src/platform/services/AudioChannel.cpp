@@ -44,6 +44,16 @@ void AudioChannel::EndVoice() {
     voice_ = 0;
 }
 
+float AudioChannel::OutGain() const {
+    if (mute_) return 0.0f;
+    return kit_ ? volume_ * kit_->GetPlayerVolume(group_) : volume_;
+}
+
+void AudioChannel::SetPlayerGroup(PlayerVolume group) {
+    group_ = group;
+    SendGain();
+}
+
 void AudioChannel::SendGain() {
     if (voice_ != 0 && kit_) kit_->backend_->SetGain(voice_, OutGain());
 }
