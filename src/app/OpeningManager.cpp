@@ -8,6 +8,7 @@
 #include "platform/core/Log.h"
 #include "platform/scene/Engine.h"
 #include "platform/services/AudioKit.h"
+#include "storage/Prefs.h"
 
 namespace app {
 
@@ -15,6 +16,7 @@ using platform::Routine;
 
 ESCAPE_REGISTER_COMPONENT(OpeningManager, game::GameManager) {
     type.Method("Opening_01", &OpeningManager::Opening_01);
+    type.Method("Skip", &OpeningManager::Skip);
 }
 
 void OpeningManager::StageAwake() {
@@ -33,6 +35,7 @@ Routine OpeningManager::StageStart() {
     co_await Uncover(2);
     if (ui && ui->tool) SetActive(ui->tool->bottom.obj, true);
     ads_limiter = true;  // no ad hooks in this scene
+    SetActive(btn_skip, storage::Prefs::Get(storage::PrefKeys::OPENING_SEEN) == 1);
     StartRoutine(Opening_01(), "Opening_01");
 }
 
@@ -47,9 +50,18 @@ Routine OpeningManager::Opening_01() {
     TextShow(TEXT_EVENT, 0);
 }
 
+void OpeningManager::Skip() {
+    if (intro_flg != 0) return;
+    PlaySound("btn_start");
+    SetActive(btn_skip, false);
+    BackBtnAction();
+}
+
 void OpeningManager::BackBtnAction() {
     if (intro_flg != 0) return;
     intro_flg = 1;
+    SetActive(btn_skip, false);
+    storage::Prefs::Set(storage::PrefKeys::OPENING_SEEN, 1);
     platform::Log::Info(std::string("opening: on to ") + FIRST_STAGE);
     GetEngine().Audio().StopMusic(2);
     game::UI_Fade* cover = ui ? ui->top_fade : nullptr;

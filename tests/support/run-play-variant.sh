@@ -16,9 +16,25 @@ case "$variant" in
     exec "$bin" --headless --data-dir "$data" --script "$play"
     ;;
   fast_forward)
-    "$bin" --headless --data-dir "$data" --script "$play" >/dev/null
+    # The first run reads every line; the second starts from a fresh store that knows only
+    # which lines were read, so the script finds the stage as new.
+    first=$(mktemp -d)
+    trap 'rm -rf "$data" "$first"' EXIT
+    "$bin" --headless --data-dir "$first" --script "$play" >/dev/null
+    "$tool" --data-dir "$first" settings list | grep '^player\.read\.' |
+      while IFS=$'\t' read -r key type value; do
+        "$tool" --data-dir "$data" settings set "$key" "$type" "$value" >/dev/null
+      done
+    # Without the taps that read on, the dialogue expectations, and what a script expects of
+    # the state between those taps (fast-forward is past it by then).
     held="$data/held.play"
-    grep -v -e '^tap BtnTap$' -e '^expect dialogue ' "$play" > "$held"
+    awk '
+      /^tap BtnTap$/ { between = 1; next }
+      /^expect dialogue / { between = 1; next }
+      /^expect active / { if (between) next }
+      /^run / || /^#/ || /^$/ { print; next }
+      { between = 0; print }
+    ' "$play" > "$held"
     exec "$bin" --headless --data-dir "$data" --set text.fast_forward=held --script "$held"
     ;;
   *)

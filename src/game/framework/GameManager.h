@@ -22,6 +22,7 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -31,6 +32,7 @@
 #include "ads/AdResults.h"
 #include "game/framework/GimmickTable.h"
 #include "game/framework/TextEvent.h"
+#include "game/framework/UI_History.h"
 #include "platform/core/Routine.h"
 #include "platform/scene/Component.h"
 #include "platform/scene/Reflection.h"
@@ -225,7 +227,45 @@ public:
     // Whether ending a text now leaves the player in the close-up shown.
     bool KeepsCloseUpAfterText() const;
 
-    // --- Menu, hints, clear
+    // --- Reading (GameManagerComfort.cpp)
+    // The lines this stage has shown, in order, with their speakers (the menu's history).
+    const std::vector<HistoryLine>& History() const { return history_; }
+    void HistoryShow();
+    void HistoryClose();
+    // Whether the player has read on from line `line` of `event`, in this run or an earlier one
+    // (kept in the settings store per scene and event).
+    bool LineRead(const TextEvent* event, int line) const;
+    void MarkRead(const TextEvent* event, int line);
+    // Fast-forward is held: Control, a press held on the tap button, or the setting
+    // "text.fast_forward" = "held" (automation). While it is, each frame a line already read is
+    // finished or read on, or its text ended, as the tap button would, so every line's gimmick
+    // code still acts; it stops at a line not yet read.
+    static constexpr double FAST_FORWARD_PRESS = 0.4;  // seconds a press on the tap button is held
+    bool FastForwardHeld() const;
+    void FastForwardStep();
+
+    // --- Tappable spots and remarks (GameManagerComfort.cpp)
+    static constexpr double SPOT_SECONDS = 1.6;
+    // The remarks' event and the first line of each kind (three passages of "no use", two of
+    // "later"), each passage one line.
+    static constexpr const char* REMARKS_EVENT = "Remarks";
+    static constexpr int REMARK_NO_USE = 0;
+    static constexpr int REMARK_LATER = 6;
+    // The objects a tap would reach now (the hit test of a tap at points of their colliders)
+    // that something answers: a close-up of their name, a shared row, a row of the stage, a tap
+    // trigger of their own.
+    std::vector<platform::GameObject*> TappableSpots() const;
+    bool AnswersTap(const platform::GameObject& obj) const;
+    // Whether the stage's own gimmick table acts for `name` now (stage controllers with a table
+    // override it).
+    virtual bool StageAnswers(std::string_view /*name*/) const { return false; }
+    // Outlines the tappable spots for SPOT_SECONDS (nothing when the player turned them off).
+    void ShowSpots();
+    // After the stage has handled a world tap: a tap with an item in hand on something that has
+    // no use for it, or on something that does nothing until a later stage, gets a short remark
+    // (the text event "Common/Remarks") instead of silence.
+    void TapFeedback(platform::GameObject* obj3d);
+
     void MenuShow();
     void MenuClose();
     void HintMenuShow();
@@ -289,6 +329,14 @@ private:
     static inline GameManager* instance_ = nullptr;
     uint64_t text_run_serial_ = 0;  // raised by every TextRun: the newest one finishes the line
     bool text_at_end_ = false;      // the last line of a passage is fully shown
+    std::vector<HistoryLine> history_;
+    mutable std::map<std::string, std::vector<bool>> read_lines_;  // by event name, loaded once
+    std::vector<platform::GameObject*> spot_marks_;                // the outlines shown
+    platform::RoutineHandle spot_routine_;
+    double ff_held_since_ = -1;  // game time the press on the tap button began, or -1
+    platform::Routine FadeSpots();
+    void RecordLine(const TextParameter& line);
+    void ShowRemark(int line);
     double back_guard_until_ = -1;  // game time until which BtnBack is ignored
     TextLineEvent started_line_;
 

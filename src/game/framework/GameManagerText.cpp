@@ -51,6 +51,7 @@ Routine GameManager::TextRun(const TextEvent* text_event, int text_num, std::str
     const uint64_t serial = ++text_run_serial_;
     text_at_end_ = false;
     const TextParameter& line = text_event->parameters[text_num];
+    if (mode == "scroll") RecordLine(line);
     // A passage must end with an End line; one that runs off the event ends at its last line.
     const size_t next = static_cast<size_t>(text_num) + 1;
     const bool endmode = next >= text_event->parameters.size() ||
@@ -96,6 +97,7 @@ void GameManager::TextChange() {
     if (!text || !text->now_event) return;
     const TextEvent* event = text->now_event;
     if (text->text_completed) {
+        MarkRead(event, text_pointer);
         text_pointer += 1;
         if (text_pointer >= 0 && static_cast<size_t>(text_pointer) < event->parameters.size()) {
             const TextParameter& line = event->parameters[text_pointer];

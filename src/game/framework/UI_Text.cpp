@@ -2,6 +2,7 @@
 
 #include "game/framework/PlayerSettings.h"
 #include "platform/core/Log.h"
+#include "platform/scene/Engine.h"
 
 namespace game {
 
@@ -83,6 +84,10 @@ Routine UI_Text::TextScroll(UILabel* label, const TextParameter* line) {
         if (label) label->SetVisibleCount(shown);
         co_return;
     }
+    // Waits shorter than a frame add up: a frame shows as many characters as its time covers,
+    // so the speeds differ however fast the frames come. What a wait overran is owed to the
+    // characters after it.
+    double credit = 0;
     for (const platform::TextRun& run : line->runs) {
         const double wait = (run.wait < 0 ? default_wait : run.wait) * factor;
         for (size_t i = 0; i < run.text.size(); ++i) {
@@ -91,7 +96,11 @@ Routine UI_Text::TextScroll(UILabel* label, const TextParameter* line) {
             ++shown;
             if (label) label->SetVisibleCount(shown);
             if (run.text[i] == '\n') continue;
-            co_await platform::WaitSeconds(wait);
+            credit -= wait;
+            if (credit >= 0) continue;
+            const double start = GetEngine().Time().time;
+            co_await platform::WaitSeconds(-credit);
+            credit += GetEngine().Time().time - start;
         }
     }
 }

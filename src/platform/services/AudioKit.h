@@ -184,7 +184,7 @@ private:
     int next_id_ = 1;
     float category_volume_[3] = {1, 1, 1};
     float player_volume_[2] = {1, 1};  // by PlayerVolume
-    int music_voice_ = 0;  // 0 = none
+    int music_voice_ = 0;              // 0 = none
     std::string music_name_;
     bool paused_ = false;
     bool pause_pending_ = false;  // PauseAll with a fade: pauses when the master fade ends
