@@ -21,7 +21,7 @@ case "$variant" in
     first=$(mktemp -d)
     trap 'rm -rf "$data" "$first"' EXIT
     "$bin" --headless --data-dir "$first" --script "$play" >/dev/null
-    "$tool" --data-dir "$first" settings list | grep '^player\.read\.' |
+    { "$tool" --data-dir "$first" settings list | grep '^player\.read\.' || true; } |
       while IFS=$'\t' read -r key type value; do
         "$tool" --data-dir "$data" settings set "$key" "$type" "$value" >/dev/null
       done
