@@ -13,7 +13,7 @@ node Settings active=false {
     node Heading pos=(0, 90, 0) { UILabel text="Settings" width=700 font_size=56 alignment=center depth=2 }
     node Music pos=(0, -60, 0) {
         node Focus { UISprite sprite="settings_focus" width=780 height=140 depth=2 }
-        node Name pos=(-200, 0, 0) { UILabel text="Music" width=340 font_size=40 depth=3 }
+        node Name pos=(-180, 0, 0) { UILabel text="Music" width=320 font_size=40 depth=3 }
         node BtnMusicDown pos=(80, 0, 0) {
             UISprite sprite="btn_step_down" width=110 height=110 depth=3
             BoxCollider2D
@@ -28,7 +28,7 @@ node Settings active=false {
     }
     node Effects pos=(0, -210, 0) {
         node Focus active=false { UISprite sprite="settings_focus" width=780 height=140 depth=2 }
-        node Name pos=(-200, 0, 0) { UILabel text="Effects" width=340 font_size=40 depth=3 }
+        node Name pos=(-180, 0, 0) { UILabel text="Effects" width=320 font_size=40 depth=3 }
         node BtnEffectsDown pos=(80, 0, 0) {
             UISprite sprite="btn_step_down" width=110 height=110 depth=3
             BoxCollider2D
@@ -43,7 +43,7 @@ node Settings active=false {
     }
     node Speed pos=(0, -360, 0) {
         node Focus active=false { UISprite sprite="settings_focus" width=780 height=140 depth=2 }
-        node Name pos=(-240, 0, 0) { UILabel text="Text speed" width=260 font_size=40 depth=3 }
+        node Name pos=(-225, 0, 0) { UILabel text="Text speed" width=230 font_size=40 depth=3 }
         node BtnSpeedDown pos=(-20, 0, 0) {
             UISprite sprite="btn_step_left" width=110 height=110 depth=3
             BoxCollider2D
@@ -58,7 +58,7 @@ node Settings active=false {
     }
     node Spots pos=(0, -510, 0) {
         node Focus active=false { UISprite sprite="settings_focus" width=780 height=140 depth=2 }
-        node Name pos=(-240, 0, 0) { UILabel text="Show spots" width=260 font_size=40 depth=3 }
+        node Name pos=(-225, 0, 0) { UILabel text="Show spots" width=230 font_size=40 depth=3 }
         node BtnSpotsDown pos=(-20, 0, 0) {
             UISprite sprite="btn_step_left" width=110 height=110 depth=3
             BoxCollider2D

@@ -243,14 +243,28 @@ void GameManager::ShowSpots() {
         spot->GetComponent<platform::BoxCollider>()->WorldBounds(lo, hi);
         platform::Vec3 a = engine.ScreenToUI(engine.WorldToScreen(lo));
         platform::Vec3 b = engine.ScreenToUI(engine.WorldToScreen(hi));
-        GameObject* mark = game_object()->GetScene()->CreateObject("SpotMark", layer);
+        platform::Scene& scene = *game_object()->GetScene();
+        GameObject* mark = scene.CreateObject("SpotMark", layer);
         mark->SetLayer(platform::Layer::UI);
         mark->SetLocalPosition({(a.x + b.x) / 2, (a.y + b.y) / 2, 0});
-        auto* sprite = mark->AddComponent<platform::UISprite>();
-        sprite->sprite = "spot_ring";
-        // A little larger than the hit area, so the ring is seen round the thing, not on it.
-        sprite->width = std::max(60.0f, std::abs(b.x - a.x) + 24);
-        sprite->height = std::max(60.0f, std::abs(b.y - a.y) + 24);
+        // Four corners a little outside the hit area, so the thing itself stays in view.
+        const float half_w = std::max(30.0f, std::abs(b.x - a.x) / 2 + 8);
+        const float half_h = std::max(30.0f, std::abs(b.y - a.y) / 2 + 8);
+        const float corner = 56;
+        struct Place {
+            float x, y, turn;
+        };
+        for (const Place& p : {Place{-1, 1, 0}, Place{1, 1, -90}, Place{1, -1, 180},
+                               Place{-1, -1, 90}}) {
+            GameObject* c = scene.CreateObject("SpotCorner", mark);
+            c->SetLayer(platform::Layer::UI);
+            c->SetLocalPosition(
+                {p.x * (half_w - corner / 2), p.y * (half_h - corner / 2), 0});
+            c->SetLocalRotation({0, 0, p.turn});
+            auto* sprite = c->AddComponent<platform::UISprite>();
+            sprite->sprite = "spot_corner";
+            sprite->width = sprite->height = corner;
+        }
         spot_marks_.push_back(mark);
     }
     PlaySound("btn_hint");
@@ -263,8 +277,9 @@ platform::Routine GameManager::FadeSpots() {
     for (double t = 0;
          t<fade; t += GetEngine().Time().delta> 0 ? GetEngine().Time().delta : 1.0 / 60) {
         for (GameObject* mark : spot_marks_)
-            if (auto* s = mark->GetComponent<platform::UISprite>())
-                s->SetAlpha(static_cast<float>(1 - t / fade));
+            for (auto& corner : mark->Children())
+                if (auto* s = corner->GetComponent<platform::UISprite>())
+                    s->SetAlpha(static_cast<float>(1 - t / fade));
         co_await platform::NextFrame();
     }
     for (GameObject* mark : spot_marks_) GameObject::Destroy(mark);
