@@ -69,13 +69,13 @@ TEST_F(AdNetworkTest, TheVideoCountsDownItsSecondsAndATapOnItIsAClick) {
     net->ShowRewarded("u1");
     Step();
     auto text = [&] { return Obj("ad_video_label")->GetComponent<platform::UILabel>()->text; };
-    EXPECT_EQ(text(), "AD\nRewarded video\nu1\n3");
+    EXPECT_EQ(text(), "Reward in 3 s");
     StepSeconds(1.5);
-    EXPECT_EQ(text(), "AD\nRewarded video\nu1\n2");
+    EXPECT_EQ(text(), "Reward in 2 s");
     TapObject("ad_video");
     EXPECT_EQ(notes.Seen().back(), "clicked");
     StepSeconds(1.5);
-    EXPECT_EQ(text(), "AD\nRewarded video\nu1\n0");
+    EXPECT_EQ(text(), "Reward earned");
     EXPECT_TRUE(Active("BtnAdClose"));
     EXPECT_TRUE(net->IsVideoShowing()) << "without auto_close the player closes it";
 }
