@@ -254,12 +254,11 @@ void GameManager::ShowSpots() {
         struct Place {
             float x, y, turn;
         };
-        for (const Place& p : {Place{-1, 1, 0}, Place{1, 1, -90}, Place{1, -1, 180},
-                               Place{-1, -1, 90}}) {
+        for (const Place& p :
+             {Place{-1, 1, 0}, Place{1, 1, -90}, Place{1, -1, 180}, Place{-1, -1, 90}}) {
             GameObject* c = scene.CreateObject("SpotCorner", mark);
             c->SetLayer(platform::Layer::UI);
-            c->SetLocalPosition(
-                {p.x * (half_w - corner / 2), p.y * (half_h - corner / 2), 0});
+            c->SetLocalPosition({p.x * (half_w - corner / 2), p.y * (half_h - corner / 2), 0});
             c->SetLocalRotation({0, 0, p.turn});
             auto* sprite = c->AddComponent<platform::UISprite>();
             sprite->sprite = "spot_corner";
