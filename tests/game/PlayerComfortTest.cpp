@@ -3,6 +3,7 @@
 // tappable spots and the remarks of a tap that does nothing.
 #include <gtest/gtest.h>
 
+#include "ads/AdBanner.h"
 #include "game/FrameworkFixture.h"
 #include "game/framework/BtnManager.h"
 #include "game/framework/ItemManager.h"
@@ -15,7 +16,10 @@
 #include "game/framework/UI_Toolbar.h"
 #include "game/framework/UpscreenManager.h"
 #include "platform/core/Config.h"
+#include "platform/scene/BoxCollider2D.h"
 #include "platform/scene/KeyShortcuts.h"
+#include "platform/scene/UIButton.h"
+#include "platform/services/AdNetwork.h"
 #include "platform/services/AudioKit.h"
 #include "storage/Prefs.h"
 
@@ -344,5 +348,78 @@ INSTANTIATE_TEST_SUITE_P(
         // A close-up answers for its name: the tap opens it, with no remark.
         RemarkCase{"ItemOnAThingThatOpensACloseUp", "Stage01", "A", true, ""}),
     [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+
+// --- The rectangle ad over the panels ---------------------------------------------------------
+
+namespace {
+
+struct UiRect {
+    float x0, y0, x1, y1;
+    bool Overlaps(const UiRect& o) const {
+        return x0 < o.x1 && o.x0 < x1 && y0 < o.y1 && o.y0 < y1;
+    }
+};
+
+UiRect ColliderRect(const GameObject& obj) {
+    const auto* c = obj.GetComponent<platform::BoxCollider2D>();
+    const platform::Vec2 size = c->EffectiveSize();
+    const platform::Mat4 m = obj.WorldMatrix();
+    platform::Vec3 a = m.TransformPoint({c->center.x - size.x / 2, c->center.y - size.y / 2, 0});
+    platform::Vec3 b = m.TransformPoint({c->center.x + size.x / 2, c->center.y + size.y / 2, 0});
+    return {std::min(a.x, b.x), std::min(a.y, b.y), std::max(a.x, b.x), std::max(a.y, b.y)};
+}
+
+class RectangleOverPanels : public PlayerComfortTest, public testing::WithParamInterface<float> {
+protected:
+    // Every button of `panel` a tap could press, and the rectangle ad's area.
+    void ExpectClear(const char* panel) {
+        const std::string unit = ads::AdBanner::Instance()->mrec_bannerAdUnitId;
+        ASSERT_TRUE(platform::AdNetwork::Instance()->IsMRecShown(unit)) << panel;
+        platform::Rect r = platform::AdNetwork::Instance()->MRecRect(unit);
+        const UiRect ad{r.x, r.y, r.x + r.w, r.y + r.h};
+        int buttons = 0;
+        std::function<void(GameObject&)> visit = [&](GameObject& o) {
+            if (!o.ActiveInHierarchy()) return;
+            if (o.GetComponent<platform::UIButton>() && o.GetComponent<platform::BoxCollider2D>()) {
+                ++buttons;
+                EXPECT_FALSE(ad.Overlaps(ColliderRect(o)))
+                    << o.Name() << " of " << panel << " lies under the rectangle ad (inset "
+                    << GetParam() << ")";
+            }
+            for (auto& child : o.Children()) visit(*child);
+        };
+        visit(*Obj(std::string("UI/") + panel));
+        EXPECT_GT(buttons, 0) << panel;
+    }
+};
+
+TEST_P(RectangleOverPanels, NeverCoversTheButtonsOfTheMenuOrTheHintPanel) {
+    LoadStage();
+    platform::Rect safe = engine->SafeArea();
+    const float inset = GetParam() * safe.h / 1920;  // reference pixels to screen pixels
+    engine->SetSafeArea({safe.x, safe.y + inset, safe.w, safe.h - inset});
+    TapObject("BtnMenuShow");
+    Step(3);
+    ExpectClear("Menu");
+    TapObject("BtnSettings");
+    Step(3);
+    ExpectClear("Settings");
+    Key("Escape");
+    TapObject("BtnHistory");
+    Step(3);
+    ExpectClear("History");
+    TapObject("BtnHistoryClose");
+    TapObject("BtnMenuClose");
+    Step(3);
+    TapObject("BtnHintMenuShow");
+    Step(3);
+    Gm()->HintTabChange(0);
+    ExpectClear("Hint");
+}
+
+// No inset, a notch, a deep cut-out.
+INSTANTIATE_TEST_SUITE_P(Insets, RectangleOverPanels, testing::Values(0.0f, 90.0f, 240.0f));
 
 }  // namespace

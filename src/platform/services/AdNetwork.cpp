@@ -207,10 +207,13 @@ void AdNetwork::NotifyInitialised() {
 
 void AdNetwork::CreatePanel(AdFormat format, const std::string& unit, AdPosition position) {
     std::lock_guard lock(mutex_);
+    const bool fresh = !panels_.count({format, unit});
     Panel& p = panels_[{format, unit}];
     p.format = format;
     p.position = position;
     p.shown = false;
+    // Panels start on different adverts, and each goes on to its next one when shown again.
+    if (fresh) p.creative = next_creative_++ % Creatives().size();
 }
 
 void AdNetwork::SetPanelShown(AdFormat format, const std::string& unit, bool shown) {
@@ -224,9 +227,11 @@ void AdNetwork::SetPanelShown(AdFormat format, const std::string& unit, bool sho
                        unit + "'");
         return;
     }
-    // A panel that comes into view shows the next advert.
-    if (shown && !it->second.shown) it->second.creative = next_creative_++ % Creatives().size();
-    it->second.shown = shown;
+    // A panel that comes back into view shows its next advert.
+    Panel& p = it->second;
+    if (shown && !p.shown && p.ever_shown) p.creative = (p.creative + 1) % Creatives().size();
+    if (shown) p.ever_shown = true;
+    p.shown = shown;
 }
 
 bool AdNetwork::IsPanelShown(AdFormat format, const std::string& unit) const {

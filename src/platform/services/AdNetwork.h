@@ -184,6 +184,7 @@ private:
         AdPosition position = AdPosition::BottomCenter;
         bool adaptive = false;
         bool shown = false;
+        bool ever_shown = false;
         size_t creative = 0;
     };
     struct Video {
