@@ -277,7 +277,10 @@ TEST_F(PlayerComfortTest, SpotsAreWhatATapReachesAndSomethingAnswers) {
 }
 
 TEST_F(PlayerComfortTest, SpotsAreOutlinedForAMomentByKeyOrMenuUnlessTurnedOff) {
-    LoadStage();
+    // In close-up A, a thing the shared table answers.
+    LoadStage("Stage01",
+              "extend @Upscreen/A { node Sc01_Hint pos=(-2, -2, -0.1) { BoxCollider size=(1, 1, "
+              "0.1) } }");
     Step();
     Key("Tab");
     EXPECT_EQ(SpotMarks(), 2);
@@ -297,6 +300,10 @@ TEST_F(PlayerComfortTest, SpotsAreOutlinedForAMomentByKeyOrMenuUnlessTurnedOff) 
     Gm()->LocationMove("0");
     Step();
     EXPECT_EQ(SpotMarks(), 2) << "every new view shows them";
+    StepSeconds(game::GameManager::SPOT_SECONDS + 0.2);
+    Gm()->UpscreenShow("A", "upscreen");
+    Step();
+    EXPECT_EQ(SpotMarks(), 1) << "a close-up opened is a new view: its one spot";
 }
 
 // --- Remarks ----------------------------------------------------------------------------------

@@ -222,6 +222,11 @@ std::vector<GameObject*> GameManager::TappableSpots() const {
             for (float fy : {0.5f, 0.2f, 0.8f}) {
                 platform::Vec3 p{lo.x + (hi.x - lo.x) * fx, lo.y + (hi.y - lo.y) * fy, lo.z};
                 platform::Vec2 screen = engine.WorldToScreen(p);
+                // Only where a finger can be: on the screen (a parked close-up is off it).
+                const platform::Vec3 ui = engine.ScreenToUI(screen);
+                if (std::abs(ui.x) > platform::Engine::SCREEN_WIDTH / 2 ||
+                    std::abs(ui.y) > platform::Engine::SCREEN_HEIGHT / 2)
+                    continue;
                 if (engine.HitTest2D(screen) || engine.Raycast3D(screen) != &obj) continue;
                 spots.push_back(&obj);
                 return;

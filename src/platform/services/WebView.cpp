@@ -277,7 +277,8 @@ void WebView::LayoutCards() {
         picture->sprite = card.picture;
         picture->width = picture->height = pic;
         picture->depth = 3;
-        const float text_x = -width / 2 + 45 + pic, text_w = width - pic - 70;
+        const float text_x = -width / 2 + 45 + pic,
+                    text_w = width - pic - 120;  // clear of the chevron
         UILabel* title = MakeLabel(scene, "CardTitle", o, 40, {0.23f, 0.16f, 0.12f, 1});
         title->alignment = TextAlign::Left;
         title->width = text_w;
