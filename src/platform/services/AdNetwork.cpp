@@ -607,10 +607,10 @@ void AdNetwork::LayOutPanel(GameObject& object, const Panel& panel) {
         // Icon, title over its line, the call to action at the right; no picture.
         Place(object, "AdPicture", {0, 0, 0}, 0, 0);
         // Clear of the "AD" mark in the corner.
-        Place(object, "AdIcon", {-w / 2 + 100, -4, 0}, 104, 104);
-        const float text_w = w - 190 - 270;
-        Place(object, "AdTitle", {-w / 2 + 170 + text_w / 2, 22, 0}, text_w, 0);
-        Place(object, "AdLine", {-w / 2 + 170 + text_w / 2, -24, 0}, text_w, 0);
+        Place(object, "AdIcon", {-w / 2 + 112, -4, 0}, 104, 104);
+        const float text_w = w - 200 - 270;
+        Place(object, "AdTitle", {-w / 2 + 180 + text_w / 2, 22, 0}, text_w, 0);
+        Place(object, "AdLine", {-w / 2 + 180 + text_w / 2, -24, 0}, text_w, 0);
         Place(object, "AdCallToAction", {w / 2 - 135, 0, 0}, 230, 80);
     } else {
         Place(object, "AdPicture", {0, h / 2 - 62 - 215, 0}, 860, 430);  // under the "AD" mark
