@@ -358,6 +358,55 @@ INSTANTIATE_TEST_SUITE_P(
 
 }  // namespace
 
+// --- A row that answers once -----------------------------------------------------------------
+
+namespace framework_test {
+
+// A stage with one row that acts once: "Once" says its line the first time it is tapped.
+class OnceManager : public ProbeManager {
+    ESCAPE_COMPONENT(OnceManager)
+public:
+    int once = 0;
+    bool StageAnswers(std::string_view name) const override { return name == "Once" && once == 0; }
+    void Gimmic(GameObject* obj3d, GameObject* obj2d) override {
+        ProbeManager::Gimmic(obj3d, obj2d);
+        if (obj3d && obj3d->Name() == "Once" && once == 0) {
+            once = 1;
+            TextShow("OnceLine", 0);
+        }
+    }
+};
+
+ESCAPE_REGISTER_COMPONENT(OnceManager, ProbeManager) {}
+
+}  // namespace framework_test
+
+namespace {
+
+// The remark is decided on what answered before the tap acted, not after.
+TEST_F(PlayerComfortTest, ARowThatActsOnceIsNotFollowedByARemark) {
+    std::string world = framework_test::STAGE_WORLD;
+    world.replace(world.find("ProbeManager ui=@UI"), 12, "OnceManager");
+    world += "extend @World/L0 { node Once pos=(3, -3, -0.1) { BoxCollider size=(1, 1, 0.1) } }";
+    Load(world, "Stage01");
+    ASSERT_TRUE(StepUntil([this] { return Gm() && Gm()->started; }, 5));
+    AddTextEvent("OnceLine", {"Said once.", "End"});
+    Gm()->ItemGet("item_knife_01", true);
+    Step();
+    TapObject("Once");
+    StepSeconds(0.5);
+    EXPECT_EQ(Shown(), "Said once.");
+    Gm()->TextClose();
+    Gm()->ScreenActive(true);
+    TapObject("Once");  // nothing answers it now: the knife in hand has no use here
+    StepSeconds(0.5);
+    EXPECT_NE(Shown(), "Said once.");
+    ASSERT_NE(Gm()->temp_text_deta, nullptr);
+    EXPECT_EQ(Gm()->temp_text_deta->event_name, game::GameManager::REMARKS_EVENT);
+}
+
+}  // namespace
+
 // --- The rectangle ad over the panels ---------------------------------------------------------
 
 namespace {

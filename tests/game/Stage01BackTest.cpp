@@ -113,4 +113,42 @@ TEST_F(Stage01BackTest, TheClearTextStartsTheStageClearOnceAsItEnds) {
     EXPECT_EQ(gm->clear_flg, 3);
 }
 
+// A remark is for taps nothing answers, asked before the tap acts: a row that answers once
+// (the bookshelf's remark) is not overruled by a remark for the item in hand.
+TEST_F(Stage01BackTest, ARowThatAnswersOnceIsNotOverruledByARemark) {
+    gm->intro_flg = 4;
+    gm->TextClose();
+    gm->UpscreenClose();
+    gm->ScreenActive(true);
+    Obj("St01_Block")->SetActive(false);
+    gm->ItemGet("item_gear_01", true);
+    gm->LocationMove("1");
+    Seconds(0.2);
+    // A tap on the cabin's bookshelf through the real dispatch (its close-up bears its name).
+    auto TapWorld = [&] {
+        platform::Vec2 p;
+        ASSERT_TRUE(engine->ColliderScreenPoint(*Obj("World/Location1/Sc01_BookShelf"), p));
+        engine->GetInput().PushPointerDown(p);
+        Step();
+        engine->GetInput().PushPointerUp(p);
+        Step();
+    };
+    auto shown = [&] {
+        return gm->temp_text_deta
+                   ? gm->temp_text_deta->event_name + ":" + std::to_string(gm->text_pointer)
+                   : std::string();
+    };
+    TapWorld();
+    Seconds(0.5);
+    EXPECT_EQ(shown(), "Stage:14");
+    gm->TextClose();
+    gm->UpscreenClose();
+    gm->ScreenActive(true);  // as the end of its line leaves the close-up blocker
+    Seconds(0.2);
+    TapWorld();  // its close-up answers it still; its remark is spent
+    Seconds(0.5);
+    EXPECT_EQ(shown(), "");
+    EXPECT_EQ(gm->up_screen->now_up, "Sc01_BookShelf");
+}
+
 }  // namespace

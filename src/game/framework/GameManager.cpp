@@ -215,8 +215,10 @@ void GameManager::DispatchTap(platform::Vec2 screen_point) {
         return;
     }
     if (GameObject* hit3d = engine.Raycast3D(screen_point)) {
+        // Asked before the tap acts: a row may change what it answers (a remark made once).
+        const bool answered = AnswersTap(*hit3d);
         Gimmic(hit3d, nullptr);
-        TapFeedback(hit3d);
+        if (!answered) TapFeedback(hit3d);
     }
 }
 

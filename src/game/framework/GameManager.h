@@ -261,9 +261,9 @@ public:
     virtual bool StageAnswers(std::string_view /*name*/) const { return false; }
     // Outlines the tappable spots for SPOT_SECONDS (nothing when the player turned them off).
     void ShowSpots();
-    // After the stage has handled a world tap: a tap with an item in hand on something that has
-    // no use for it, or on something that does nothing until a later stage, gets a short remark
-    // (the text event "Common/Remarks") instead of silence.
+    // After the stage has handled a world tap on something that nothing answered (AnswersTap,
+    // asked before the tap): with an item in hand, or on something that does nothing until a
+    // later stage, a short remark (the text event "Common/Remarks") instead of silence.
     void TapFeedback(platform::GameObject* obj3d);
 
     void MenuShow();

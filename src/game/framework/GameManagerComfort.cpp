@@ -305,7 +305,7 @@ void GameManager::ShowRemark(int line) {
 }
 
 void GameManager::TapFeedback(GameObject* obj3d) {
-    if (!obj3d || stage_num < 0 || AnswersTap(*obj3d)) return;
+    if (!obj3d || stage_num < 0) return;
     const std::string& name = obj3d->Name();
     // The blockers answer for what they cover: a tap on them is no tap on a thing.
     if ((screen && obj3d == screen->blocker) || (up_screen && obj3d == up_screen->blocker)) return;
