@@ -3,7 +3,10 @@
 // tappable spots and the remarks of a tap that does nothing.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "ads/AdBanner.h"
+#include "ads/InHouseCards.h"
 #include "game/FrameworkFixture.h"
 #include "game/framework/BtnManager.h"
 #include "game/framework/ItemManager.h"
@@ -477,5 +480,18 @@ TEST_P(RectangleOverPanels, NeverCoversTheButtonsOfTheMenuOrTheHintPanel) {
 
 // No inset, a notch, a deep cut-out.
 INSTANTIATE_TEST_SUITE_P(Insets, RectangleOverPanels, testing::Values(0.0f, 90.0f, 240.0f));
+
+}  // namespace
+
+namespace {
+
+// Pictures the code names rather than a scene, so the asset check cannot see them.
+TEST(ComfortSprites, EveryPictureTheCodeNamesIsPacked) {
+    for (const char* name : {"spot_corner", "webview_card", "ad_cta", "ad_banner", "ad_mrec",
+                             "ad_video", "ad_close", ads::InHouseCards::DEFAULT_PICTURE})
+        EXPECT_TRUE(std::filesystem::exists(std::filesystem::path(ESCAPE_SOURCE_DIR) /
+                                            "assets/sprites" / (std::string(name) + ".svg")))
+            << name;
+}
 
 }  // namespace
