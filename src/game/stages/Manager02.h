@@ -55,6 +55,9 @@ public:
     void TapBtnAction() override;
     void BackBtnAction() override;
     void LocationEvent(int screen_num) override;
+    bool StageAnswers(std::string_view name) const override {
+        return Answers(Gimmicks(), *this, name);
+    }
 
     // Keypad handlers and the basket's lid, bound in the scene.
     void InputAction01(int num);
