@@ -213,6 +213,36 @@ TEST_F(LeavingCloseUpTest, OpenThingsStayOpenWhileThePlayerReadsAndCloseWhenThey
     EXPECT_EQ(gm->resting_faces, 1);
 }
 
+// A tap in the close-up that closes the text on its last line (a lid opened, a page turned)
+// leaves the back button in the tap button's place: there is nothing left to read.
+TEST_F(LeavingCloseUpTest, ATapThatClosesTheTextOnItsLastLineLeavesTheBackButton) {
+    gm->UpscreenShow("B", "upscreen");
+    gm->TextShow("Talk", 0);
+    ReadToTheEnd();
+    gm->CommonGimmic("Sc01_Drawer_Close");  // the shared drawer's row: text closed, drawer open
+    EXPECT_TRUE(gm->up_screen->sc01_drawer_open[0]->ActiveSelf());
+    EXPECT_FALSE(Tool()->bottom.text_frame->ActiveSelf());
+    EXPECT_TRUE(Active("BtnBack"));
+    EXPECT_FALSE(Active("BtnTap"));
+    TapObject("BtnBack");  // no guard: that tap was not on this spot
+    EXPECT_EQ(gm->up_screen->now_up, "");
+    EXPECT_EQ(gm->back_actions, 1);
+    EXPECT_FALSE(gm->up_screen->sc01_drawer_open[0]->ActiveSelf());
+}
+
+// The stage closing the close-up under a text on its last line gives the player the move bar,
+// with no back button left set for the next time the action bar shows.
+TEST_F(LeavingCloseUpTest, ACloseUpClosedUnderALastLineLeavesNoBackButton) {
+    gm->UpscreenShow("A", "upscreen");
+    gm->TextShow("Talk", 0);
+    ReadToTheEnd();
+    gm->UpscreenClose();
+    EXPECT_FALSE(Tool()->action.btn_back->ActiveSelf());
+    EXPECT_FALSE(Tool()->action.btn_tap->ActiveSelf());
+    EXPECT_TRUE(Tool()->move.obj->ActiveSelf());
+    EXPECT_EQ(gm->back_actions, 0);
+}
+
 TEST_F(LeavingCloseUpTest, BackStepsOneLevelAtATimeWithTheLogicOncePerPress) {
     gm->UpscreenShow("A", "upscreen");
     gm->UpscreenShow("B", "upscreen");

@@ -110,6 +110,10 @@ void GameManager::TextChange() {
 }
 
 void GameManager::TextClose() {
+    // A text on its last line closed by a tap in the close-up (a lid opened, a page turned)
+    // leaves the back button in the tap button's place, as its end does: the tap button would
+    // have nothing left to read, and the close-up no other way out.
+    const bool closed_at_end = text_at_end_;
     started_line_ = {};
     text_at_end_ = false;
     temp_text_deta = nullptr;
@@ -117,6 +121,8 @@ void GameManager::TextClose() {
     if (ui && ui->tool) {
         SetActive(ui->tool->bottom.text_frame, false);
         SetActive(ui->tool->bottom.chara_frame, false);
+        platform::GameObject* tap = ui->tool->action.btn_tap;
+        if (closed_at_end && tap && tap->ActiveSelf()) ui->tool->ChangeBtnAction("back");
     }
     if (ui && ui->text) ui->text->now_event = nullptr;
     if (ui && ui->chara) ui->chara->CharacterHide("all");
