@@ -9,11 +9,14 @@
 //
 // Gimmic runs the base handling, then the row of Gimmicks() for the tapped object; TapBtnAction
 // runs the base reaction and the girl's "ff_" face, then the row of LineGimmicks() for the code
-// of the line just started. Both tables are public and required, so that a table the template
+// of the line just started; StageAnswers tells the spots and the remarks which taps Gimmicks()
+// answers. Both tables are public and required, so that a table the template
 // cannot reach is a compile error rather than taps that silently do nothing; a controller that
 // reacts to no tap of its own (the ending) returns an empty Gimmicks(). The template holds
 // nothing, so the registered base of a stage is GirlStage.
 #pragma once
+
+#include <string_view>
 
 #include "game/framework/GimmickTable.h"
 #include "game/stages/GirlStage.h"
@@ -32,6 +35,10 @@ public:
     void TapBtnAction() override {
         GirlStage::TapBtnAction();
         RunGimmick(Derived::LineGimmicks(), Self(), TextGimmic());
+    }
+
+    bool StageAnswers(std::string_view name) const override {
+        return Answers(Derived::Gimmicks(), static_cast<const Derived&>(*this), name);
     }
 
 private:

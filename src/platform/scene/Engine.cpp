@@ -42,6 +42,15 @@ void Input::PushKey(std::string key) {
     pending_keys_.push_back(std::move(key));
 }
 
+void Input::SetKeyHeld(const std::string& key, bool held) {
+    std::erase(held_keys_, key);
+    if (held) held_keys_.push_back(key);
+}
+
+bool Input::KeyHeld(std::string_view key) const {
+    return std::find(held_keys_.begin(), held_keys_.end(), key) != held_keys_.end();
+}
+
 void Input::BeginFrame() {
     down_ = up_ = false;
     Vec2 before = position_;

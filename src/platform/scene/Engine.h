@@ -21,6 +21,7 @@
 #include <mutex>
 #include <random>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/core/Math.h"
@@ -70,6 +71,9 @@ public:
     const std::vector<std::string>& KeysPressed() const { return keys_; }
     // Events pushed and not yet applied by a frame.
     bool HasPending() const { return !pending_.empty() || !pending_keys_.empty(); }
+    // Keys the backend reports held down ("Ctrl"), for as long as they are.
+    void SetKeyHeld(const std::string& key, bool held);
+    bool KeyHeld(std::string_view key) const;
 
     void BeginFrame();  // called by the engine
 
@@ -81,6 +85,7 @@ private:
     std::vector<PendingEvent> pending_;
     std::vector<std::string> pending_keys_;
     std::vector<std::string> keys_;
+    std::vector<std::string> held_keys_;
     bool down_ = false, up_ = false, held_ = false;
     Vec2 position_{540, 960};
     Vec2 delta_{};
