@@ -4,7 +4,7 @@
 // once, as it ends, since the clear sequence holds the toolbar.
 #include <gtest/gtest.h>
 
-#include "game/FrameworkFixture.h"
+#include "game/StageFixture.h"
 #include "game/framework/BtnManager.h"
 #include "game/framework/ItemManager.h"
 #include "game/framework/UIManager.h"
@@ -14,40 +14,18 @@
 #include "platform/core/Settings.h"
 #include "platform/scene/BoxCollider.h"
 
-using framework_test::FrameworkFixture;
+using framework_test::StageFixture;
 using game::Manager01;
 using platform::GameObject;
 
 namespace {
 
-class Stage01BackTest : public FrameworkFixture {
+class Stage01BackTest : public StageFixture<Manager01> {
 protected:
     void SetUp() override {
         FrameworkFixture::SetUp();
-        LoadSceneFileAs("Stage01.scene", "Stage01");
-        gm = dynamic_cast<Manager01*>(game::GameManager::Instance());
-        ASSERT_NE(gm, nullptr);
-        Seconds(5);  // the start routine: cover, bars, Intro_01 over "TextUp"
+        StartStage(1);  // the start routine: cover, bars, Intro_01 over "TextUp"
     }
-    // Reads the text shown to its last line, as the player's taps do.
-    void ReadToTheEnd() {
-        for (int i = 0; i < 40 && !gm->TextAtEnd(); ++i) {
-            gm->btn->BtnTap();
-            Seconds(0.5);
-        }
-        ASSERT_TRUE(gm->TextAtEnd());
-    }
-    void Hit(const std::string& path) {
-        GameObject* o = Obj(path);
-        ASSERT_NE(o, nullptr) << path;
-        gm->Gimmic(o, nullptr);
-        Seconds(0.1);
-    }
-    bool ColliderOn(const std::string& path) {
-        return Obj(path)->GetComponent<platform::BoxCollider>()->enabled;
-    }
-
-    Manager01* gm = nullptr;
 };
 
 TEST_F(Stage01BackTest, TheOpeningTextStartsTheCrashAsItEnds) {
@@ -76,7 +54,7 @@ TEST_F(Stage01BackTest, HerFirstTalkKeepsTheCloseUpAndFreesPlayOnceThePlayerLeav
     gm->btn->BtnBack();
     Seconds(0.1);
     EXPECT_EQ(gm->intro_flg, 4);
-    EXPECT_TRUE(ColliderOn("Upscreen/Common/Sc00_Chara/Sc00_Up_Chara"));
+    EXPECT_TRUE(Taps("Upscreen/Common/Sc00_Chara/Sc00_Up_Chara"));
     EXPECT_EQ(gm->up_screen->now_up, "");
     gm->btn->BtnBack();  // a second press has nothing more to do
     Seconds(0.1);

@@ -6,7 +6,7 @@
 // on one of the stage's own things gets that thing's answer, not a remark.
 #include <gtest/gtest.h>
 
-#include "game/FrameworkFixture.h"
+#include "game/StageFixture.h"
 #include "game/framework/BtnManager.h"
 #include "game/framework/ItemManager.h"
 #include "game/framework/UIManager.h"
@@ -18,7 +18,7 @@
 #include "storage/PrefKeys.h"
 #include "storage/Prefs.h"
 
-using framework_test::FrameworkFixture;
+using framework_test::StageFixture;
 using game::GameManager;
 using game::Manager02;
 using platform::GameObject;
@@ -26,7 +26,6 @@ using storage::Prefs;
 
 namespace {
 
-const char* const GIRL = "Upscreen/Common/Sc00_Chara/Sc00_Up_Chara";
 const char* const HINT = "World/Location0/St02_Hint";
 const char* const FALLEN_FRUIT = "World/Location0/St02_Fruits_02";
 const char* const FALL = "Upscreen/Common/Sc02_Fall/Sc02_Up_Fall";
@@ -34,14 +33,11 @@ const char* const SANDWICH = "Upscreen/item_basket_01/St02_Basket_Open/St02_BLT"
 const char* const BASKET_SHUT = "Upscreen/item_basket_01/St02_Basket_Close";
 const char* const BASKET_OPEN = "Upscreen/item_basket_01/St02_Basket_Open";
 
-class Stage02BackTest : public FrameworkFixture {
+class Stage02BackTest : public StageFixture<Manager02> {
 protected:
     void SetUp() override {
         FrameworkFixture::SetUp();
-        LoadSceneFileAs("Stage02.scene", "Stage02");
-        gm = dynamic_cast<Manager02*>(GameManager::Instance());
-        ASSERT_NE(gm, nullptr);
-        Seconds(5);  // the start routine: cover, bars, her close-up and Intro_01
+        StartStage(2);  // the start routine: cover, bars, her close-up and Intro_01
     }
     // Past the intro, as its back press leaves it.
     void FreePlay() {
@@ -51,55 +47,6 @@ protected:
         gm->ScreenActive(true);  // as the end of the opening leaves the blockers
         Seconds(0.1);
     }
-    // Reads on as the player does, pressing the tap button whenever it shows (an event hides
-    // it), until the text shown is on its last line.
-    void ReadToTheEnd() {
-        for (int i = 0; i < 200 && !(gm->TextAtEnd() && Active("BtnTap")); ++i) {
-            if (Active("BtnTap")) Tap("BtnTap");
-            Seconds(0.5);
-        }
-        ASSERT_TRUE(gm->TextAtEnd());
-    }
-    void WaitOutTheGuard() { Seconds(GameManager::BACK_GUARD_SECONDS + 0.05); }
-    // A tap on a world or close-up object as the controller's tap dispatch makes it.
-    void Hit(const std::string& path) {
-        GameObject* o = Obj(path);
-        ASSERT_NE(o, nullptr) << path;
-        gm->Gimmic(o, nullptr);
-        Seconds(0.1);
-    }
-    // A tap through the real input and hit test, on a point of `path` that a finger reaches.
-    void TapThing(const std::string& path) {
-        GameObject* o = Obj(path);
-        ASSERT_NE(o, nullptr) << path;
-        auto* collider = o->GetComponent<platform::BoxCollider>();
-        ASSERT_NE(collider, nullptr) << path;
-        platform::Vec3 lo, hi;
-        collider->WorldBounds(lo, hi);
-        for (float fx : {0.5f, 0.3f, 0.7f, 0.1f, 0.9f})
-            for (float fy : {0.5f, 0.3f, 0.7f, 0.1f, 0.9f}) {
-                const platform::Vec2 p = engine->WorldToScreen(
-                    {lo.x + (hi.x - lo.x) * fx, lo.y + (hi.y - lo.y) * fy, lo.z});
-                if (engine->HitTest2D(p) || engine->Raycast3D(p) != o) continue;
-                engine->GetInput().PushPointerDown(p);
-                Step();
-                engine->GetInput().PushPointerUp(p);
-                Step();
-                Seconds(0.1);
-                return;
-            }
-        FAIL() << path << " cannot be reached by a tap";
-    }
-    bool ColliderOn(const std::string& path) {
-        auto* c = Obj(path)->GetComponent<platform::BoxCollider>();
-        return c && c->enabled;
-    }
-    std::string Shown() const {
-        if (!gm->temp_text_deta) return "";
-        return gm->temp_text_deta->event_name + ":" + std::to_string(gm->text_pointer);
-    }
-
-    Manager02* gm = nullptr;
 };
 
 TEST_F(Stage02BackTest, TheOpeningKeepsHerCloseUpAndFreesPlayOnceThePlayerLeaves) {
@@ -109,7 +56,7 @@ TEST_F(Stage02BackTest, TheOpeningKeepsHerCloseUpAndFreesPlayOnceThePlayerLeaves
     EXPECT_EQ(gm->up_screen->now_up, "Sc00_Chara");
     EXPECT_EQ(gm->intro_flg, 0) << "the intro waits for the leaving";
     EXPECT_FALSE(Active("St02_Arrow"));
-    EXPECT_FALSE(ColliderOn(HINT));
+    EXPECT_FALSE(Taps(HINT));
     EXPECT_TRUE(Active("BtnBack"));
     Tap("BtnBack");  // the second press of a double tap
     EXPECT_EQ(gm->up_screen->now_up, "Sc00_Chara");
@@ -120,8 +67,8 @@ TEST_F(Stage02BackTest, TheOpeningKeepsHerCloseUpAndFreesPlayOnceThePlayerLeaves
     EXPECT_EQ(gm->up_screen->now_up, "");
     EXPECT_EQ(gm->intro_flg, 1);
     EXPECT_TRUE(Active("St02_Arrow"));
-    EXPECT_TRUE(ColliderOn(GIRL));
-    EXPECT_TRUE(ColliderOn(HINT));
+    EXPECT_TRUE(Taps(GIRL));
+    EXPECT_TRUE(Taps(HINT));
     EXPECT_TRUE(gm->ui->tool->move.obj->ActiveSelf());
 }
 

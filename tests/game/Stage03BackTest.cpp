@@ -6,7 +6,7 @@
 // in hand on one of the stage's own things gets that thing's answer, not a remark.
 #include <gtest/gtest.h>
 
-#include "game/FrameworkFixture.h"
+#include "game/StageFixture.h"
 #include "game/framework/BtnManager.h"
 #include "game/framework/ItemManager.h"
 #include "game/framework/UIManager.h"
@@ -18,7 +18,7 @@
 #include "storage/PrefKeys.h"
 #include "storage/Prefs.h"
 
-using framework_test::FrameworkFixture;
+using framework_test::StageFixture;
 using game::GameManager;
 using game::Manager03;
 using platform::GameObject;
@@ -28,16 +28,12 @@ namespace {
 
 const char* const BODY = "Upscreen/Common/Sc03_Desk/Sc03_Drawer_Open/St03_Mecha_01";
 const char* const WINGS = "Upscreen/Common/Sc03_Furnace_Under/Sc03_Up_Furnace/St03_Mecha_02";
-const char* const GIRL = "Upscreen/Common/Sc00_Chara/Sc00_Up_Chara";
 
-class Stage03BackTest : public FrameworkFixture {
+class Stage03BackTest : public StageFixture<Manager03> {
 protected:
     void SetUp() override {
         FrameworkFixture::SetUp();
-        LoadSceneFileAs("Stage03.scene", "Stage03");
-        gm = dynamic_cast<Manager03*>(GameManager::Instance());
-        ASSERT_NE(gm, nullptr);
-        Seconds(5);  // the start routine: cover, bars, her close-up and Intro_01
+        StartStage(3);  // the start routine: cover, bars, her close-up and Intro_01
     }
     // Past both parts of the intro.
     void FreePlay() {
@@ -47,42 +43,11 @@ protected:
         gm->ScreenActive(true);
         Seconds(0.1);
     }
-    // Reads on as the player does, pressing the tap button whenever it shows (an event hides
-    // it), until a text of `event` is on its last line; a passage of another event that ends on
-    // the way is ended with the tap button too.
-    void ReadToTheEndOf(const std::string& event) {
-        for (int i = 0; i < 400; ++i) {
-            const bool shown = Active("BtnTap");
-            if (shown && gm->TextAtEnd() && gm->temp_text_deta &&
-                gm->temp_text_deta->event_name == event)
-                return;
-            if (shown) Tap("BtnTap");
-            Seconds(0.5);
-        }
-        FAIL() << "no end of " << event << " reached";
-    }
-    void WaitOutTheGuard() { Seconds(GameManager::BACK_GUARD_SECONDS + 0.05); }
-    void Hit(const std::string& path) {
-        GameObject* o = Obj(path);
-        ASSERT_NE(o, nullptr) << path;
-        gm->Gimmic(o, nullptr);
-        Seconds(0.1);
-    }
-    bool ColliderOn(GameObject* o) {
-        auto* c = o ? o->GetComponent<platform::BoxCollider>() : nullptr;
-        return c && c->enabled;
-    }
     GameObject* Chara(size_t i) { return i < gm->chara_00.size() ? gm->chara_00[i] : nullptr; }
-    std::string Shown() const {
-        if (!gm->temp_text_deta) return "";
-        return gm->temp_text_deta->event_name + ":" + std::to_string(gm->text_pointer);
-    }
-
-    Manager03* gm = nullptr;
 };
 
 TEST_F(Stage03BackTest, TheOpeningFreesPlayOnceThePlayerLeavesAndThePathsTextFreesNothingMore) {
-    ReadToTheEndOf("Intro_01");
+    ReadToTheEnd("Intro_01");
     const std::string last_closeup = gm->up_screen->now_up;
     ASSERT_NE(last_closeup, "");
     ASSERT_NE(last_closeup, "TextUp");
@@ -104,7 +69,7 @@ TEST_F(Stage03BackTest, TheOpeningFreesPlayOnceThePlayerLeavesAndThePathsTextFre
     gm->LocationMove("3");
     Seconds(0.5);
     ASSERT_EQ(gm->intro_flg, 2);
-    ReadToTheEndOf("Intro_02");
+    ReadToTheEnd("Intro_02");
     Tap("BtnTap");
     EXPECT_EQ(gm->up_screen->now_up, "");
     EXPECT_EQ(gm->intro_flg, 2);
@@ -118,22 +83,22 @@ TEST_F(Stage03BackTest, HerTalkAboutTheBrokenBirdSendsHerBackUnderHerTreeOnceThe
     Hit(WINGS);
     ASSERT_EQ(Shown(), "Item_03:0");
     // Fitting, winding, the break, and the man taken to her (the clearing, her close-up).
-    ReadToTheEndOf("Event_01");
+    ReadToTheEnd("Event_01");
     ASSERT_EQ(gm->MechaState(), 2);
     ASSERT_EQ(gm->up_screen->now_up, "Sc00_Chara");
     Tap("BtnTap");
     EXPECT_EQ(gm->up_screen->now_up, "Sc00_Chara");
     EXPECT_EQ(gm->MechaState(), 2) << "she waits for the leaving";
     EXPECT_TRUE(Chara(4)->ActiveSelf());
-    EXPECT_FALSE(ColliderOn(Chara(5)));
+    EXPECT_FALSE(Taps(Chara(5)));
 
     WaitOutTheGuard();
     Tap("BtnBack");
     EXPECT_EQ(gm->up_screen->now_up, "");
     EXPECT_EQ(gm->MechaState(), 3);
     EXPECT_FALSE(Chara(4)->ActiveSelf());
-    EXPECT_TRUE(ColliderOn(Chara(5)));
-    EXPECT_TRUE(ColliderOn(Obj(GIRL)));
+    EXPECT_TRUE(Taps(Chara(5)));
+    EXPECT_TRUE(Taps(Obj(GIRL)));
     gm->btn->BtnBack();  // nothing open: nothing more to do
     Seconds(0.1);
     EXPECT_EQ(gm->MechaState(), 3);
@@ -145,7 +110,7 @@ TEST_F(Stage03BackTest, TheClearTextStartsTheStageClearOnceAsItEnds) {
     gm->UpscreenShow("Sc00_Chara", "upscreen");
     Hit(GIRL);
     ASSERT_EQ(gm->clear_flg, 1);
-    ReadToTheEndOf("Clear");
+    ReadToTheEnd("Clear");
     EXPECT_EQ(gm->clear_flg, 1);
     Tap("BtnTap");
     EXPECT_EQ(gm->clear_flg, 2);

@@ -231,7 +231,9 @@ TEST_F(Stage03Test, GlueMendsTheBirdEitherWayRoundAndOnlyThen) {
         EXPECT_EQ(Has("item_mecha_03"), !c.mends);
         EXPECT_EQ(Has("item_glue_01"), !c.mends);
         EXPECT_EQ(Shown(), c.shown);
-        if (c.mends) EXPECT_EQ(gm->up_screen->now_up, "item_mecha_04");
+        if (c.mends) {
+            EXPECT_EQ(gm->up_screen->now_up, "item_mecha_04");
+        }
         for (const char* item : {"item_hint_01", "item_mecha_03", "item_glue_01", "item_mecha_04"})
             gm->ItemUse(item);
         gm->UpscreenClose();
@@ -253,7 +255,9 @@ TEST_F(Stage03Test, OnlyTheMendedBirdClearsTheStage) {
         Hit(GIRL);
         EXPECT_EQ(Shown(), "Stage:2");
         EXPECT_EQ(gm->clear_flg, 0);
-        if (*wrong) EXPECT_TRUE(Has(wrong));
+        if (*wrong) {
+            EXPECT_TRUE(Has(wrong));
+        }
         gm->UpscreenClose();
     }
     gm->ItemGet("item_mecha_04", true);

@@ -60,6 +60,46 @@ protected:
         gm->TextChange();
         gm->TapBtnAction();
     }
+    // Reads on as the player does, pressing the tap button whenever it shows (an event hides
+    // it) and its line is written out, until the text shown is on its last line with the tap button
+    // there to close it; with `event`, until that event's text is, a passage of another that ends
+    // on the way ended too.
+    void ReadToTheEnd(const std::string& event = "") {
+        for (int i = 0; i < 400; ++i) {
+            const bool shown = Active("BtnTap");
+            if (shown && gm->TextAtEnd() &&
+                (event.empty() || (gm->temp_text_deta && gm->temp_text_deta->event_name == event)))
+                return;
+            // A line is read whole before the press: a press as it finishes would end the text.
+            if (shown && gm->ui->text->text_completed) Tap("BtnTap");
+            Seconds(0.5);
+        }
+        FAIL() << "no end of " << (event.empty() ? std::string("the text") : event) << " reached";
+    }
+    // Past the moment after a text's end in which the back button ignores presses.
+    void WaitOutTheGuard() { Seconds(game::GameManager::BACK_GUARD_SECONDS + 0.05); }
+    // A tap through the real input and hit test, on a point of `path` that a finger reaches.
+    void TapThing(const std::string& path) {
+        platform::GameObject* o = Obj(path);
+        ASSERT_NE(o, nullptr) << path;
+        auto* collider = o->GetComponent<platform::BoxCollider>();
+        ASSERT_NE(collider, nullptr) << path;
+        platform::Vec3 lo, hi;
+        collider->WorldBounds(lo, hi);
+        for (float fx : {0.5f, 0.3f, 0.7f, 0.1f, 0.9f})
+            for (float fy : {0.5f, 0.3f, 0.7f, 0.1f, 0.9f}) {
+                const platform::Vec2 p = engine->WorldToScreen(
+                    {lo.x + (hi.x - lo.x) * fx, lo.y + (hi.y - lo.y) * fy, lo.z});
+                if (engine->HitTest2D(p) || engine->Raycast3D(p) != o) continue;
+                engine->GetInput().PushPointerDown(p);
+                Step();
+                engine->GetInput().PushPointerUp(p);
+                Step();
+                Seconds(0.1);
+                return;
+            }
+        FAIL() << path << " cannot be reached by a tap";
+    }
     // "Event:line" of the text shown, or "" when none.
     std::string Shown() const {
         if (!gm->temp_text_deta) return "";
