@@ -170,6 +170,17 @@ void HintTextDL::DataDebugLog() const {
     platform::Log::Debug("hint text load ok");
 }
 
+Routine HintTextDL::LoadStage(int stage, StageTexts& out) {
+    // Named lists: a braced list inside co_await trips GCC 12.
+    std::vector<std::string> first{"hint01"}, answer{"answer"}, second{"hint02"};
+    co_await Init(stage, std::move(first));
+    out.hint = GetData("hint");
+    co_await Init(stage, std::move(answer));
+    out.answer = GetData("answer");
+    co_await Init(stage, std::move(second));
+    out.hint2 = GetData("hint");
+}
+
 namespace {
 
 // The files the stage scenes load, read with the stage separator: a writer's slip that the

@@ -37,6 +37,12 @@ public:
 
     // Sets stageid and loads the named files in order; the caller waits for the routine.
     virtual platform::Routine Init(int _stageid, std::vector<std::string> paths);
+    // A stage's three hint texts, each taken right after its file loaded into this one loader:
+    // the first hint, the answer and the second hint.
+    struct StageTexts {
+        std::string hint, answer, hint2;
+    };
+    platform::Routine LoadStage(int stage, StageTexts& out);
     platform::Routine TextDL(std::vector<std::string> paths);
     std::string GetData(const std::string& subkey) const;
     std::string GetData(const std::string& subkey, int subindex) const;

@@ -111,20 +111,7 @@ TEST(HintLookup, KeysHaveAtLeastTwoDigitsAndMissingIsNone) {
 
 // --- Loading through the engine ------------------------------------------------------------
 
-struct StageTexts {
-    std::string hint, answer, hint2;
-};
-
-// What the stage controller's hint set-up does with the scene's loader.
-platform::Routine LoadStage(HintTextDL& dl, int stage, StageTexts& out) {
-    const std::vector<std::string> hint01{"hint01"}, answer{"answer"}, hint02{"hint02"};
-    co_await dl.Init(stage, hint01);
-    out.hint = dl.GetData("hint");
-    co_await dl.Init(stage, answer);
-    out.answer = dl.GetData("answer");
-    co_await dl.Init(stage, hint02);
-    out.hint2 = dl.GetData("hint");
-}
+using StageTexts = HintTextDL::StageTexts;
 
 class HintLoad : public ::testing::Test {
 protected:
@@ -156,7 +143,7 @@ node HintHolder { HintTextDL splittags=["@@"] }
     }
     StageTexts Run(int stage) {
         StageTexts texts;
-        auto handle = dl_->StartRoutine(LoadStage(*dl_, stage, texts));
+        auto handle = dl_->StartRoutine(dl_->LoadStage(stage, texts));
         for (int i = 0; i < 100 && handle.IsRunning(); ++i) engine_->Frame(1.0 / 60.0);
         EXPECT_FALSE(handle.IsRunning());
         return texts;

@@ -17,22 +17,6 @@ namespace tool {
 
 namespace {
 
-struct StageTexts {
-    std::string hint, answer, hint2;
-};
-
-// The stage's hint set-up: each file loaded into the one loader, its text taken right after it.
-platform::Routine LoadStage(net::HintTextDL& dl, int stage, StageTexts& out) {
-    // (Named lists: GCC 12 rejects a braced list as a coroutine's argument here.)
-    const std::vector<std::string> hint01{"hint01"}, answer{"answer"}, hint02{"hint02"};
-    co_await dl.Init(stage, hint01);
-    out.hint = dl.GetData("hint");
-    co_await dl.Init(stage, answer);
-    out.answer = dl.GetData("answer");
-    co_await dl.Init(stage, hint02);
-    out.hint2 = dl.GetData("hint");
-}
-
 extern const ToolCommand HINTS_COMMAND;
 
 int Hints(int stage, const std::vector<std::string>* tags) {
@@ -42,8 +26,8 @@ int Hints(int stage, const std::vector<std::string>* tags) {
     auto* dl = holder->AddComponent<net::HintTextDL>();
     dl->splittags = tags ? *tags : net::HintTextDL::STAGE_SPLITTAGS;
 
-    StageTexts texts;
-    platform::RoutineHandle run = dl->StartRoutine(LoadStage(*dl, stage, texts), "HintTextInit");
+    net::HintTextDL::StageTexts texts;
+    platform::RoutineHandle run = dl->StartRoutine(dl->LoadStage(stage, texts), "HintTextInit");
     // Each packed read ends on the next frame; the cap only guards against a loader that hangs.
     for (int frame = 0; run.IsRunning() && frame < 600; ++frame) engine.Frame(1.0 / 60.0);
     if (run.IsRunning()) {

@@ -70,14 +70,11 @@ void GameManager::HintTabChange(int tab_num) {
 Routine GameManager::HintTextInit(int num) {
     net::HintTextDL* loader = ui ? ui->text_dl : nullptr;
     if (loader) {
-        // Named lists: a braced list inside co_await trips GCC 12.
-        std::vector<std::string> first{"hint01"}, answer{"answer"}, second{"hint02"};
-        co_await loader->Init(num, std::move(first));
-        hint_dl = loader->GetData("hint");
-        co_await loader->Init(num, std::move(answer));
-        answer_dl = loader->GetData("answer");
-        co_await loader->Init(num, std::move(second));
-        hint2_dl = loader->GetData("hint");
+        net::HintTextDL::StageTexts texts;
+        co_await loader->LoadStage(num, texts);
+        hint_dl = texts.hint;
+        answer_dl = texts.answer;
+        hint2_dl = texts.hint2;
     } else {
         hint_dl = answer_dl = hint2_dl = net::HintTextDL::NONE;
     }
