@@ -261,6 +261,22 @@ TEST_F(LeavingCloseUpTest, BackStepsOneLevelAtATimeWithTheLogicOncePerPress) {
     EXPECT_EQ(gm->back_actions, 2);
 }
 
+// Back from a close-up opened inside another (the scratches on the desk's pulled-out board)
+// finds the first as it was left; only leaving it closes what stands open in it.
+TEST_F(LeavingCloseUpTest, BackIntoACloseUpFindsWhatStandsOpenInItStillOpen) {
+    gm->UpscreenShow("Sc01_Drawer", "upscreen");
+    gm->Sc01_Drawer_Open(true, false);
+    gm->UpscreenShow("A", "upscreen");
+    TapObject("BtnBack");
+    EXPECT_EQ(gm->up_screen->now_up, "Sc01_Drawer");
+    EXPECT_TRUE(gm->up_screen->sc01_drawer_open[0]->ActiveSelf());
+    Step(2);
+    TapObject("BtnBack");
+    EXPECT_EQ(gm->up_screen->now_up, "");
+    EXPECT_FALSE(gm->up_screen->sc01_drawer_open[0]->ActiveSelf());
+    EXPECT_EQ(gm->back_actions, 2);
+}
+
 // The move bar shows where the text and its tap button were: the text reads on from a tap on
 // it too, and a quick second tap after the press that ended it does not walk the player away.
 TEST_F(LeavingCloseUpTest, ATapOnTheTextReadsOnAndTheMoveBarWaitsOutAQuickSecondTap) {
