@@ -587,11 +587,13 @@ TEST_F(Stage02Test, KeypadTakesThreeDigitsAWrongCodeResetsItAndTheRightOneOpensT
 TEST_F(Stage02Test, SceneryAnswersWithItsRemarkOverTheRoomOrInItsCloseUp) {
     FreePlay();
     ExpectTalk({
-        {"World/Location0/St02_Tree", "TextUp", "Stage:40"},
+        {"World/Location0/Sc00_Tree", "TextUp", "Stage:40"},
         {"World/Location0/St02_Wreck", "TextUp", "Stage:32"},
         {"World/Location0/St02_Butterflies", "TextUp", "Stage:26"},
-        {"World/Location1/St02_Window", "TextUp", "Stage:42"},
-        {"World/Location1/St02_Table", "TextUp", "Stage:44"},
+        {"World/Location1/Sc01_Window", "TextUp", "Stage:42"},
+        {"World/Location1/Sc01_Table", "TextUp", "Stage:44"},
+        // The machine, turned in the first chapter, says so in the shared words.
+        {"Upscreen/Common/Sc01_Machine/Sc01_Up_Machine", "", "Common_02:42"},
         {"World/Location2/St02_Fish", "TextUp", "Stage:24"},
         {"World/Location2/St02_Mushrooms", "TextUp", "Stage:28"},
         // Her drawing and the basket's lock open their close-ups and close the text.

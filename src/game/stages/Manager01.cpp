@@ -68,12 +68,16 @@ const GimmickTable<Manager01>& Manager01::Gimmicks() {
         {"St01_Sketchbook_03", ALWAYS, [](Manager01& m) { m.TurnPage(0); }},
         {"St01_Input", ALWAYS, &Manager01::TextClose},
         {"St01_Wreck", ALWAYS, ShowCloseUpLine("TextUp", "Stage", 24)},
-        {"St01_Tree", [](const Manager01& m) { return m.intro_flg < 3; },
+        // This chapter's word on the shared world's tree, window and machine.
+        {"Sc00_Tree", [](const Manager01& m) { return m.intro_flg < 3; },
          ShowCloseUpLine("TextUp", "Stage", 28)},
-        {"St01_Tree", ALWAYS, ShowCloseUpLine("TextUp", "Stage", 30)},
-        {"St01_Window", ALWAYS, ShowCloseUpLine("TextUp", "Stage", 32)},
-        {"St01_Table", ALWAYS, ShowCloseUpLine("TextUp", "Stage", 34)},
-        {"St01_Cabinet_Panel", ALWAYS, ShowLine("Stage", 36)},
+        {"Sc00_Tree", ItemSelected("item_arm_01"), ShowCloseUpLine("TextUp", "Stage", 40)},
+        {"Sc00_Tree", ALWAYS, ShowCloseUpLine("TextUp", "Stage", 30)},
+        {"Sc01_Window", ALWAYS, ShowCloseUpLine("TextUp", "Stage", 32)},
+        {"Sc01_Up_Machine",
+         [](const Manager01& m) { return m.st01_lever && m.st01_lever->ActiveSelf(); },
+         ShowLine("Stage", 42)},
+        {"Sc01_Up_Machine", ALWAYS, ShowLine("Stage", 44)},
         {"St01_Drawer_Locked", ALWAYS, ShowLine("Stage", 38)},
     };
     return rows;

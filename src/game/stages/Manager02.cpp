@@ -113,9 +113,10 @@ const GimmickTable<Manager02>& Manager02::Gimmicks() {
         {"St02_Butterflies", ALWAYS, ShowCloseUpLine("TextUp", "Stage", 26)},
         {"St02_Mushrooms", ALWAYS, ShowCloseUpLine("TextUp", "Stage", 28)},
         {"St02_Wreck", ALWAYS, ShowCloseUpLine("TextUp", "Stage", 32)},
-        {"St02_Tree", ALWAYS, ShowCloseUpLine("TextUp", "Stage", 40)},
-        {"St02_Window", ALWAYS, ShowCloseUpLine("TextUp", "Stage", 42)},
-        {"St02_Table", ALWAYS, ShowCloseUpLine("TextUp", "Stage", 44)},
+        // This chapter's word on the shared world's tree, window and table.
+        {"Sc00_Tree", ALWAYS, ShowCloseUpLine("TextUp", "Stage", 40)},
+        {"Sc01_Window", ALWAYS, ShowCloseUpLine("TextUp", "Stage", 42)},
+        {"Sc01_Table", ALWAYS, ShowCloseUpLine("TextUp", "Stage", 44)},
     };
     return rows;
 }
