@@ -195,6 +195,8 @@ TEST_F(Stage01Test, TalkingRowsOpenTheirCloseUpAndShowTheirLine) {
         {"World/Location1/Sc01_Table", "TextUp", "Common_02:32"},
         {"Upscreen/Common/Sc01_Cabinet/Sc01_Cabinet_Panel", "", "Common_02:40"},
         {"Upscreen/Common/Sc01_Machine/Sc01_Up_Machine", "", "Stage:42"},
+        // In the clearing she answers the first tap, over her close-up.
+        {"World/Location0/Sc00_Chara", "Sc00_Chara", "Stage:0"},
         {"Upscreen/Common/Sc01_Cabinet/St01_Input/St01_Drawer_Locked", "", "Stage:38"},
         // Without the other half of the pair selected the pen and the sharpener stay.
         {"Upscreen/item_pen_01/Up_Pen_01", "", "Stage:0"},

@@ -594,6 +594,8 @@ TEST_F(Stage02Test, SceneryAnswersWithItsRemarkOverTheRoomOrInItsCloseUp) {
         {"World/Location1/Sc01_Table", "TextUp", "Stage:44"},
         // The machine, turned in the first chapter, says so in the shared words.
         {"Upscreen/Common/Sc01_Machine/Sc01_Up_Machine", "", "Common_02:42"},
+        // Under her tree she answers the first tap, over her close-up.
+        {"World/Location0/Sc00_Chara", "Sc00_Chara", "Stage:0"},
         {"World/Location2/St02_Fish", "TextUp", "Stage:24"},
         {"World/Location2/St02_Mushrooms", "TextUp", "Stage:28"},
         // Her drawing and the basket's lock open their close-ups and close the text.

@@ -318,6 +318,8 @@ TEST_F(Stage03Test, LookingRowsOpenTheirCloseUpAndShowTheirLine) {
     ExpectTalk(
         {
             {"World/Location0/St03_Chara", "TextUp", "Stage:0"},
+            // Under her tree she answers the first tap, over her close-up.
+            {"World/Location0/Sc00_Chara", "Sc00_Chara", "Stage:2"},
             {"Upscreen/Common/Sc03_Desk/Sc03_Pull_Open/St03_Marks", "St03_Marks", ""},
             {"Upscreen/Common/Sc03_Desk/St03_Input", "St03_Input", ""},
             {"Upscreen/item_mecha_03/Up_Mecha_02", "", "Stage:6"},

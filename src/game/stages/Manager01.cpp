@@ -41,6 +41,8 @@ const GimmickTable<Manager01>& Manager01::Gimmicks() {
         {"St01_Block", ALWAYS, ShowCloseUpLine("TextUp", "Intro_02", 4)},
         {"St01_Chara", ALWAYS, Run(&Manager01::IntroEvent03, "IntroEvent03")},
         {"Sc00_Up_Chara", ALWAYS, &Manager01::UseItems},
+        // Tapped in the clearing she answers at once, over her close-up, as she does in it.
+        {"Sc00_Chara", ALWAYS, &Manager01::UseItems},
         {"Sc01_BookShelf", [](const Manager01& m) { return m.check_shelf == 0; },
          [](Manager01& m) {
              m.check_shelf = 1;

@@ -107,6 +107,8 @@ const GimmickTable<Manager02>& Manager02::Gimmicks() {
         {"St02_Input", ALWAYS, &Manager02::TextClose},
         {"St02_Hint", ALWAYS, &Manager02::TextClose},
         {"Sc00_Up_Chara", ALWAYS, &Manager02::UseItems},
+        // Tapped under her tree she answers at once, over her close-up, as she does in it.
+        {"Sc00_Chara", ALWAYS, &Manager02::UseItems},
         // What the code of the basket is counted from, and the stage's other scenery.
         {"St02_Fish", ItemSelected("item_fruits_01"), ShowCloseUpLine("TextUp", "Stage", 36)},
         {"St02_Fish", ALWAYS, ShowCloseUpLine("TextUp", "Stage", 24)},

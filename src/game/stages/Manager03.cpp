@@ -72,6 +72,9 @@ const GimmickTable<Manager03>& Manager03::Gimmicks() {
         {"St03_Chara", ALWAYS, ShowCloseUpLine("TextUp", "Stage", 0)},
         {"Sc00_Up_Chara", ItemSelected("item_mecha_04"), &Manager03::UseMecha},
         {"Sc00_Up_Chara", ALWAYS, ShowLine("Stage", 2)},
+        // Tapped under her tree she answers at once, over her close-up, as she does in it.
+        {"Sc00_Chara", ItemSelected("item_mecha_04"), &Manager03::UseMecha},
+        {"Sc00_Chara", ALWAYS, ShowLine("Stage", 2)},
         {"St03_Input", ALWAYS, &Manager03::TextClose},
         {"St03_Marks", ALWAYS, &Manager03::TextClose},
     };
