@@ -139,7 +139,7 @@ TEST_F(Stage01Test, LeverWithoutTheGearTurnsNothing) {
     Seconds(4.5);
     EXPECT_EQ(Shown(), "Stage:10");
     EXPECT_FALSE(Obj("Upscreen/Common/Sc01_Machine/St01_Lever")->ActiveSelf());
-    EXPECT_NEAR(gear->LocalRotation().z, 36, 1e-3);
+    EXPECT_NEAR(gear->LocalRotation().z, 180, 1e-3);
 }
 
 TEST_F(Stage01Test, TheRoomShowsTheMachineAsItsCloseUpDoes) {

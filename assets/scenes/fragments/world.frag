@@ -324,15 +324,15 @@ node Upscreen layer=closeup pos=(0, 0, -5) {
             node Dial_Face pos=(0, 3.6, -0.05) { SpriteRenderer sprite="up_sc01_machine_numbers" size=(9, 1.2) order=1 }
             node Gear_00 active=false pos=(-2.6, 0.6, -0.1) {
                 SpriteRenderer sprite="up_sc01_gear_big" size=(3.2, 3.2) order=2
-                TweenRotation from=(0, 0, 0) to=(0, 0, -108) duration=2.5 curve=ease_in_out
+                TweenRotation from=(0, 0, 0) to=(0, 0, -234) duration=2.5 curve=ease_in_out
             }
             node Gear_01 pos=(0.4, 0.6, -0.1) {
                 SpriteRenderer sprite="up_sc01_gear_mid" size=(2.4, 2.4) order=2
-                TweenRotation from=(0, 0, 0) to=(0, 0, 36) duration=2.5 curve=ease_in_out
+                TweenRotation from=(0, 0, 0) to=(0, 0, 180) duration=2.5 curve=ease_in_out
             }
             node Gear_02 pos=(2.8, 0.6, -0.1) {
                 SpriteRenderer sprite="up_sc01_gear_small" size=(1.6, 1.6) order=2
-                TweenRotation from=(0, 0, 0) to=(0, 0, -144) duration=2.5 curve=ease_in_out
+                TweenRotation from=(0, 0, 0) to=(0, 0, -252) duration=2.5 curve=ease_in_out
             }
             node Lever_Down active=false pos=(3.4, -3, -0.1) { SpriteRenderer sprite="up_sc01_lever_down" size=(1, 2) order=2 }
             node Lever_Up pos=(3.4, -2.4, -0.1) { SpriteRenderer sprite="up_sc01_lever_up" size=(1, 2) order=2 }
