@@ -8,6 +8,7 @@
 
 #include "game/FrameworkFixture.h"
 #include "game/framework/BtnManager.h"
+#include "game/framework/ScreenManager.h"
 #include "game/framework/UIManager.h"
 #include "game/framework/UI_Toolbar.h"
 #include "game/framework/UpscreenManager.h"
@@ -258,6 +259,52 @@ TEST_F(LeavingCloseUpTest, BackStepsOneLevelAtATimeWithTheLogicOncePerPress) {
     TapObject("BtnBack");  // no text ended here: no guard
     EXPECT_EQ(gm->up_screen->now_up, "");
     EXPECT_EQ(gm->back_actions, 2);
+}
+
+// Back from a close-up opened inside another (the scratches on the desk's pulled-out board)
+// finds the first as it was left; only leaving it closes what stands open in it.
+TEST_F(LeavingCloseUpTest, BackIntoACloseUpFindsWhatStandsOpenInItStillOpen) {
+    gm->UpscreenShow("Sc01_Drawer", "upscreen");
+    gm->Sc01_Drawer_Open(true, false);
+    gm->UpscreenShow("A", "upscreen");
+    TapObject("BtnBack");
+    EXPECT_EQ(gm->up_screen->now_up, "Sc01_Drawer");
+    EXPECT_TRUE(gm->up_screen->sc01_drawer_open[0]->ActiveSelf());
+    Step(2);
+    TapObject("BtnBack");
+    EXPECT_EQ(gm->up_screen->now_up, "");
+    EXPECT_FALSE(gm->up_screen->sc01_drawer_open[0]->ActiveSelf());
+    EXPECT_EQ(gm->back_actions, 2);
+}
+
+// The move bar shows where the text and its tap button were: the text reads on from a tap on
+// it too, and a quick second tap after the press that ended it does not walk the player away.
+TEST_F(LeavingCloseUpTest, ATapOnTheTextReadsOnAndTheMoveBarWaitsOutAQuickSecondTap) {
+    gm->UpscreenShow("TextUp", "upscreen");
+    gm->TextShow("Talk", 0);
+    StepSeconds(0.3);
+    TapObject("TextFrame");
+    StepSeconds(0.3);
+    EXPECT_EQ(gm->text_pointer, 1);
+    ASSERT_TRUE(gm->TextAtEnd());
+    gm->btn->BtnTapFrame();  // the tap that ends it
+    ASSERT_TRUE(Active("BtnMoveLeft"));
+    EXPECT_FALSE(Active("TextFrame"));
+    Step(2);
+    TapObject("BtnMoveLeft");
+    StepSeconds(1.5);
+    EXPECT_EQ(gm->screen->now_screen, 0);
+    TapObject("BtnMoveLeft");
+    StepSeconds(2);
+    EXPECT_EQ(gm->screen->now_screen, 1);
+    // A description in the frame has no line to read on to.
+    gm->ItemGet("item_knife_01", true);
+    gm->ItemSelect(0);
+    ASSERT_TRUE(Active("TextFrame"));
+    gm->btn->BtnTapFrame();
+    Step(2);
+    EXPECT_EQ(gm->up_screen->now_up, "item_knife_01");
+    EXPECT_TRUE(Active("TextFrame"));
 }
 
 TEST_F(LeavingCloseUpTest, TheKeysThatReadOnNeverLeaveACloseUp) {

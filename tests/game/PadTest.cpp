@@ -145,3 +145,31 @@ node Pad { St02_Input display_num=[@Pad/S0, @Pad/S1, @Pad/S2] answer_text="471" 
         EXPECT_EQ(shown, tc.slots_shown) << tc.name;
     }
 }
+
+// The player sees what was typed: a pad that names its digits' pictures shows each digit in its
+// slot.
+TEST_F(PadTest, KeyPadShowsTheDigitsTypedInItsSlots) {
+    Load(R"SCN(
+node Watch { PadWatch }
+node Pad {
+    St02_Input display_num=[@Pad/S0, @Pad/S1, @Pad/S2] answer_text="471" input_max=3
+        digit_sprites=["d0", "d1", "d2", "d3", "d4", "d5", "d6", "d7", "d8", "d9"]
+        clear="PadWatch.Clear" faild="PadWatch.Faild"
+    node S0 { SpriteRenderer sprite="lit" enabled=false }
+    node S1 { SpriteRenderer sprite="lit" enabled=false }
+    node S2 { SpriteRenderer sprite="lit" enabled=false }
+}
+)SCN");
+    auto* pad = Obj("Pad")->GetComponent<game::St02_Input>();
+    auto slot = [&](const char* name) { return Obj(name)->GetComponent<SpriteRenderer>(); };
+    pad->TenkeyInput(4);
+    pad->TenkeyInput(7);
+    EXPECT_TRUE(slot("S0")->enabled);
+    EXPECT_EQ(slot("S0")->sprite, "d4");
+    EXPECT_EQ(slot("S1")->sprite, "d7");
+    EXPECT_FALSE(slot("S2")->enabled);
+    pad->TenkeyInput(101);
+    pad->TenkeyInput(0);
+    EXPECT_EQ(slot("S0")->sprite, "d0");
+    EXPECT_FALSE(slot("S1")->enabled);
+}

@@ -139,7 +139,7 @@ TEST_F(Stage01Test, LeverWithoutTheGearTurnsNothing) {
     Seconds(4.5);
     EXPECT_EQ(Shown(), "Stage:10");
     EXPECT_FALSE(Obj("Upscreen/Common/Sc01_Machine/St01_Lever")->ActiveSelf());
-    EXPECT_NEAR(gear->LocalRotation().z, 36, 1e-3);
+    EXPECT_NEAR(gear->LocalRotation().z, 180, 1e-3);
 }
 
 TEST_F(Stage01Test, TheRoomShowsTheMachineAsItsCloseUpDoes) {
@@ -188,24 +188,34 @@ TEST_F(Stage01Test, TalkingRowsOpenTheirCloseUpAndShowTheirLine) {
          "St01_SketchBook", "Common_02:6"},
         {"Upscreen/Common/Sc01_Cabinet/St01_Input", "St01_Input", ""},
         {"World/Location0/St01_Wreck", "TextUp", "Stage:24"},
-        {"World/Location0/St01_Tree", "TextUp", "Stage:30"},
-        {"World/Location1/St01_Window", "TextUp", "Stage:32"},
-        {"World/Location1/St01_Table", "TextUp", "Stage:34"},
-        {"Upscreen/Common/Sc01_Cabinet/St01_Cabinet_Panel", "", "Stage:36"},
+        // The shared world's tree, window and machine say this chapter's words; the table and
+        // the cabinet's panel the shared ones.
+        {"World/Location0/Sc00_Tree", "TextUp", "Stage:30"},
+        {"World/Location1/Sc01_Window", "TextUp", "Stage:32"},
+        {"World/Location1/Sc01_Table", "TextUp", "Common_02:32"},
+        {"Upscreen/Common/Sc01_Cabinet/Sc01_Cabinet_Panel", "", "Common_02:40"},
+        {"Upscreen/Common/Sc01_Machine/Sc01_Up_Machine", "", "Stage:42"},
+        // In the clearing she answers the first tap, over her close-up.
+        {"World/Location0/Sc00_Chara", "Sc00_Chara", "Stage:0"},
         {"Upscreen/Common/Sc01_Cabinet/St01_Input/St01_Drawer_Locked", "", "Stage:38"},
         // Without the other half of the pair selected the pen and the sharpener stay.
         {"Upscreen/item_pen_01/Up_Pen_01", "", "Stage:0"},
     });
 }
 
-TEST_F(Stage01Test, TheTreeTellsOfSomeoneUnderItUntilSheHasBeenMet) {
+TEST_F(Stage01Test, TheTreeTellsOfSomeoneUnderItUntilSheHasBeenMetAndOfTheBrokenArm) {
     gm->intro_flg = 2;  // the clearing reached, the girl not met yet
-    Hit("World/Location0/St01_Tree");
+    Hit("World/Location0/Sc00_Tree");
     EXPECT_EQ(Shown(), "Stage:28");
     gm->UpscreenClose();
     gm->intro_flg = 4;
-    Hit("World/Location0/St01_Tree");
+    Hit("World/Location0/Sc00_Tree");
     EXPECT_EQ(Shown(), "Stage:30");
+    // The arm in hand: its claw cannot grip yet.
+    gm->UpscreenClose();
+    gm->ItemGet("item_arm_01", true);
+    Hit("World/Location0/Sc00_Tree");
+    EXPECT_EQ(Shown(), "Stage:40");
 }
 
 // --- The keys kept for stage 2 ----------------------------------------------------------------

@@ -29,9 +29,9 @@ namespace {
 const char* const HINT = "World/Location0/St02_Hint";
 const char* const FALLEN_FRUIT = "World/Location0/St02_Fruits_02";
 const char* const FALL = "Upscreen/Common/Sc02_Fall/Sc02_Up_Fall";
-const char* const SANDWICH = "Upscreen/item_basket_01/St02_Basket_Open/St02_BLT";
-const char* const BASKET_SHUT = "Upscreen/item_basket_01/St02_Basket_Close";
-const char* const BASKET_OPEN = "Upscreen/item_basket_01/St02_Basket_Open";
+const char* const SANDWICH = "Upscreen/item_basket_02/St02_Basket_Open/St02_BLT";
+const char* const BASKET_SHUT = "Upscreen/item_basket_02/St02_Basket_Close";
+const char* const BASKET_OPEN = "Upscreen/item_basket_02/St02_Basket_Open";
 
 class Stage02BackTest : public StageFixture<Manager02> {
 protected:
@@ -76,7 +76,7 @@ TEST_F(Stage02BackTest, TheClearTextStartsTheStageClearOnceAsItEnds) {
     FreePlay();
     Hit(FALLEN_FRUIT);
     Hit(FALL);  // washed
-    gm->ItemGet("item_basket_01", false);
+    gm->ItemGet("item_basket_02", false);
     Hit(SANDWICH);
     ASSERT_EQ(gm->FoodCount(), 2);
     gm->TextClose();
@@ -116,7 +116,7 @@ TEST_P(Stage02BasketBackTest, TheOpenBasketStaysOpenUntilThePlayerLeavesItsClose
     gm->ItemGet("item_basket_01", false);
     gm->InputClear01();
     Seconds(1.5);
-    ASSERT_EQ(gm->up_screen->now_up, "item_basket_01");
+    ASSERT_EQ(gm->up_screen->now_up, "item_basket_02");
     ReadToTheEnd();
     if (GetParam().end_the_text_first) {
         Tap("BtnTap");
@@ -128,7 +128,7 @@ TEST_P(Stage02BasketBackTest, TheOpenBasketStaysOpenUntilThePlayerLeavesItsClose
     // The text is closed either way: back is the way out, not a tap button with nothing to read.
     EXPECT_TRUE(Active("BtnBack"));
     EXPECT_FALSE(Active("BtnTap"));
-    EXPECT_EQ(gm->up_screen->now_up, "item_basket_01");
+    EXPECT_EQ(gm->up_screen->now_up, "item_basket_02");
 
     WaitOutTheGuard();
     Tap("BtnBack");

@@ -35,7 +35,7 @@ const char* const ARM = "World/Location0/St02_MagicHand";
 const char* const HANGING_FRUIT = "World/Location0/St02_Fruits_01";
 const char* const FALLEN_FRUIT = "World/Location0/St02_Fruits_02";
 const char* const FALL = "Upscreen/Common/Sc02_Fall/Sc02_Up_Fall";
-const char* const SANDWICH = "Upscreen/item_basket_01/St02_Basket_Open/St02_BLT";
+const char* const SANDWICH = "Upscreen/item_basket_02/St02_Basket_Open/St02_BLT";
 
 }  // namespace
 
@@ -63,7 +63,7 @@ protected:
         Hit(FALL);
     }
     void TakeSandwich() {
-        gm->ItemGet("item_basket_01", false);
+        gm->ItemGet("item_basket_02", false);
         Hit(SANDWICH);
     }
 };
@@ -191,20 +191,20 @@ TEST_F(Stage02Test, EveryBackRestsHerFaceAndArmsAndShutsAnOpenBasketQuietly) {
     Hit(GIRL);  // nothing for her: she holds up her drawing
     EXPECT_TRUE(Shows(std::string(FACE) + "Arm_2"));
     gm->UpscreenClose();
-    gm->UpscreenShow("item_basket_01", "soundoff");
+    gm->UpscreenShow("item_basket_02", "soundoff");
     gm->St02_Basket_Open(true, false);
-    ASSERT_TRUE(Shows("Upscreen/item_basket_01/St02_Basket_Open"));
+    ASSERT_TRUE(Shows("Upscreen/item_basket_02/St02_Basket_Open"));
     gm->BackBtnAction();
     for (const char* arm : {"Arm_0", "Arm_1", "Arm_2", "Arm_3", "Arm_4", "Arm_5"})
         EXPECT_FALSE(Shows(std::string(FACE) + arm)) << arm;
     EXPECT_TRUE(Shows(std::string(FACE) + "Eye_0"));
     EXPECT_FALSE(Shows(std::string(FACE) + "Mouth_0"));
-    EXPECT_FALSE(Shows("Upscreen/item_basket_01/St02_Basket_Open"));
-    EXPECT_TRUE(Shows("Upscreen/item_basket_01/St02_Basket_Close"));
+    EXPECT_FALSE(Shows("Upscreen/item_basket_02/St02_Basket_Open"));
+    EXPECT_TRUE(Shows("Upscreen/item_basket_02/St02_Basket_Close"));
     EXPECT_FALSE(Playing("open_02"));
     // Opened by a tap, the lid makes its sound.
-    Hit("Upscreen/item_basket_01/St02_Basket_Close");
-    EXPECT_TRUE(Shows("Upscreen/item_basket_01/St02_Basket_Open"));
+    Hit("Upscreen/item_basket_02/St02_Basket_Close");
+    EXPECT_TRUE(Shows("Upscreen/item_basket_02/St02_Basket_Open"));
     EXPECT_TRUE(Playing("open_02"));
 }
 
@@ -327,6 +327,10 @@ TEST_P(Exchanges, GiveTheirItemOnceAndOnlyForWhatTheyTake) {
             Hit("Upscreen/Common/Sc01_BookShelf/Sc01_ShelfDoor_OpenRight/St02_Penchi_Hammer");
             continue;
         }
+        if (std::string(path) == "hammer in hand") {
+            Select("item_hammer_01");
+            continue;
+        }
         ASSERT_TRUE(Obj(path)->ActiveSelf()) << path << " was tapped after it was taken";
         Hit(path);
     }
@@ -357,9 +361,16 @@ INSTANTIATE_TEST_SUITE_P(
                                    {{"item_hammer_01", 0}, {"item_hammer_02", 0}},
                                    "Stage:20",
                                    {}},
+                      // Held but not in hand (the pliers arrive selected with it), the hammer
+                      // pulls nothing.
+                      ExchangeCase{"ToolsThenNail",
+                                   {"tools", NAIL},
+                                   {{"item_hammer_01", 1}, {"item_hammer_02", 0}},
+                                   "Stage:20",
+                                   {}},
                       ExchangeCase{
-                          "ToolsThenNail",
-                          {"tools", NAIL},
+                          "ToolsHammerInHandThenNail",
+                          {"tools", "hammer in hand", NAIL},
                           {{"item_hammer_01", 0}, {"item_hammer_02", 1}, {"item_penchi_01", 1}},
                           "Item:12",
                           {NAIL}}),
@@ -410,7 +421,7 @@ TEST_F(Stage02Test, WrongItemsOnEachTargetOnlyTalk) {
         {"Upscreen/item_wood_01/Up_Wood_01", "item_wood_01", "item_hammer_01", "Stage:30"},
         {"Upscreen/item_knife_01/Up_Knife_01", "item_knife_01", "item_wood_01", "Stage:2"},
         {"Upscreen/Common/Sc01_ShelfLock/St02_Set_Handle_01", "Sc01_ShelfLock", "item_wood_01",
-         "Common_02:4"},
+         "Stage:46"},
         {"Upscreen/Common/Sc01_Box/St02_Wire", "Sc01_Box", "item_hammer_01", "Stage:34"},
         {"Upscreen/Common/Sc01_Box/St02_Wire", "Sc01_Box", "item_knife_01", "Stage:38"},
         {"Upscreen/item_arm_01/Up_Arm_01", "item_arm_01", "item_hammer_01", "Stage:8"},
@@ -442,6 +453,21 @@ TEST_F(Stage02Test, WrongItemsOnEachTargetOnlyTalk) {
 }
 
 // --- The timed routines -----------------------------------------------------------------------
+
+// The handle in hand tapped on the door from the shelf goes on as it does on the door's mark.
+TEST_F(Stage02Test, TheHandleTappedOnTheDoorFromTheShelfIsFittedInTheDoorsCloseUp) {
+    FreePlay();
+    gm->UpscreenShow("Sc01_BookShelf", "upscreen");
+    gm->ItemGet("item_wood_02", true);
+    Hit("Upscreen/Common/Sc01_BookShelf/Sc01_ShelfLock");
+    EXPECT_EQ(gm->up_screen->now_up, "Sc01_ShelfLock");
+    EXPECT_FALSE(Has("item_wood_02"));
+    EXPECT_TRUE(Playing("hammer_01"));
+    Seconds(3.5);
+    EXPECT_EQ(gm->up_screen->now_up, "Sc01_BookShelf");
+    EXPECT_EQ(Shown(), "Stage:4");
+    EXPECT_TRUE(Taps("Upscreen/Common/Sc01_BookShelf/Sc01_ShelfDoor_CloseRight"));
+}
 
 TEST_F(Stage02Test, TheHandleIsKnockedInThreeTimesAndFreesTheRightCupboard) {
     FreePlay();
@@ -571,14 +597,18 @@ TEST_F(Stage02Test, KeypadTakesThreeDigitsAWrongCodeResetsItAndTheRightOneOpensT
     Seconds(0.2);
     EXPECT_TRUE(Playing("unlock_01"));
     Seconds(1);
-    EXPECT_EQ(gm->up_screen->now_up, "item_basket_01");
+    // It is the unlocked basket now, in the same box: its own picture, close-up and words.
+    EXPECT_EQ(gm->up_screen->now_up, "item_basket_02");
     EXPECT_EQ(Shown(), "Common_01:2");
-    EXPECT_FALSE(Obj("Upscreen/item_basket_01/St02_Input")->ActiveSelf());
-    EXPECT_TRUE(Taps("Upscreen/item_basket_01/St02_Basket_Close"));
-    Hit("Upscreen/item_basket_01/St02_Basket_Close");
+    EXPECT_FALSE(Has("item_basket_01"));
+    ASSERT_TRUE(Has("item_basket_02"));
+    EXPECT_EQ(gm->item->item_sprite[0]->sprite, "item_basket_02");
+    EXPECT_NE(gm->item->item_setting.Find("item_basket_02").find("lock open"), std::string::npos);
+    EXPECT_TRUE(Taps("Upscreen/item_basket_02/St02_Basket_Close"));
+    Hit("Upscreen/item_basket_02/St02_Basket_Close");
     Hit(SANDWICH);
     EXPECT_TRUE(Has("item_blt_01"));
-    EXPECT_FALSE(Has("item_basket_01"));
+    EXPECT_FALSE(Has("item_basket_02"));
     EXPECT_EQ(gm->FoodCount(), 1);
 }
 
@@ -587,11 +617,15 @@ TEST_F(Stage02Test, KeypadTakesThreeDigitsAWrongCodeResetsItAndTheRightOneOpensT
 TEST_F(Stage02Test, SceneryAnswersWithItsRemarkOverTheRoomOrInItsCloseUp) {
     FreePlay();
     ExpectTalk({
-        {"World/Location0/St02_Tree", "TextUp", "Stage:40"},
+        {"World/Location0/Sc00_Tree", "TextUp", "Stage:40"},
         {"World/Location0/St02_Wreck", "TextUp", "Stage:32"},
         {"World/Location0/St02_Butterflies", "TextUp", "Stage:26"},
-        {"World/Location1/St02_Window", "TextUp", "Stage:42"},
-        {"World/Location1/St02_Table", "TextUp", "Stage:44"},
+        {"World/Location1/Sc01_Window", "TextUp", "Stage:42"},
+        {"World/Location1/Sc01_Table", "TextUp", "Stage:44"},
+        // The machine, turned in the first chapter, says so in the shared words.
+        {"Upscreen/Common/Sc01_Machine/Sc01_Up_Machine", "", "Common_02:42"},
+        // Under her tree she answers the first tap, over her close-up.
+        {"World/Location0/Sc00_Chara", "Sc00_Chara", "Stage:0"},
         {"World/Location2/St02_Fish", "TextUp", "Stage:24"},
         {"World/Location2/St02_Mushrooms", "TextUp", "Stage:28"},
         // Her drawing and the basket's lock open their close-ups and close the text.

@@ -81,7 +81,7 @@ TEST_F(Stage03BackTest, HerTalkAboutTheBrokenBirdSendsHerBackUnderHerTreeOnceThe
     FreePlay();
     Hit(BODY);
     Hit(WINGS);
-    ASSERT_EQ(Shown(), "Item_03:0");
+    ASSERT_EQ(Shown(), "Item_03:30");
     // Fitting, winding, the break, and the man taken to her (the clearing, her close-up).
     ReadToTheEnd("Event_01");
     ASSERT_EQ(gm->MechaState(), 2);

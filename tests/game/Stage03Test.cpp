@@ -61,6 +61,7 @@ struct OrderCase {
     const char* first;
     const char* first_text;
     const char* second;
+    const char* second_text;    // naming the second as the last piece
     const char* last_closeup;   // where the two are fitted
     const char* other_closeup;  // left as it was
 };
@@ -75,7 +76,7 @@ TEST_P(PartsInEitherOrder, FirstGivesItsOwnTextSecondFitsThemInItsCloseUpAndBrea
     EXPECT_FALSE(Shows(c.first));
 
     Hit(c.second);
-    EXPECT_EQ(Shown(), "Item_03:0");
+    EXPECT_EQ(Shown(), c.second_text);
     EXPECT_EQ(gm->up_screen->now_up, c.last_closeup);
     const std::string last = std::string("Upscreen/") + c.last_closeup;
     const std::string other = std::string("Upscreen/") + c.other_closeup;
@@ -112,12 +113,13 @@ TEST_P(PartsInEitherOrder, FirstGivesItsOwnTextSecondFitsThemInItsCloseUpAndBrea
     EXPECT_EQ(Shown(), "Item_03:20");
 }
 
-INSTANTIATE_TEST_SUITE_P(Orders, PartsInEitherOrder,
-                         ::testing::Values(OrderCase{"BodyFirst", BODY, "Item_01", WINGS,
-                                                     "item_mecha_02", "item_mecha_01"},
-                                           OrderCase{"WingsFirst", WINGS, "Item_02", BODY,
-                                                     "item_mecha_01", "item_mecha_02"}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Orders, PartsInEitherOrder,
+    ::testing::Values(OrderCase{"BodyFirst", BODY, "Item_01", WINGS, "Item_03:30", "item_mecha_02",
+                                "item_mecha_01"},
+                      OrderCase{"WingsFirst", WINGS, "Item_02", BODY, "Item_03:0", "item_mecha_01",
+                                "item_mecha_02"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // --- The girl before and after the break ------------------------------------------------------
 
@@ -322,11 +324,26 @@ TEST_F(Stage03Test, LookingRowsOpenTheirCloseUpAndShowTheirLine) {
     ExpectTalk(
         {
             {"World/Location0/St03_Chara", "TextUp", "Stage:0"},
+            // Under her tree she answers the first tap, over her close-up.
+            {"World/Location0/Sc00_Chara", "Sc00_Chara", "Stage:2"},
+            {"World/Location0/St03_Bush", "TextUp", "Stage:10"},
             {"Upscreen/Common/Sc03_Desk/Sc03_Pull_Open/St03_Marks", "St03_Marks", ""},
             {"Upscreen/Common/Sc03_Desk/St03_Input", "St03_Input", ""},
             {"Upscreen/item_mecha_03/Up_Mecha_02", "", "Stage:6"},
         },
         "Common_02", 26);
+}
+
+// The guide arrow looks like a button and takes the player where it points.
+TEST_F(Stage03Test, TheGuideArrowLeadsToTheWorkshop) {
+    gm->intro_flg = 0;
+    gm->BackBtnAction();  // the intro over: the arrow shows
+    ASSERT_TRUE(Shows("World/Location0/St03_Arrow"));
+    Hit("World/Location0/St03_Arrow");
+    Seconds(2);
+    EXPECT_EQ(gm->screen->now_screen, 3);
+    EXPECT_FALSE(Shows("World/Location0/St03_Arrow"));
+    EXPECT_EQ(Shown(), "Intro_02:0");
 }
 
 // --- Lines that act as taps -------------------------------------------------------------------

@@ -148,8 +148,11 @@ node UI layer=ui {
             BoxCollider2D
             TweenAlpha from=0 to=1 duration=1
             UI_Fade tween=@UI/Toolbar/Bottom
+            # A tap on the text reads on as the tap button does.
             node TextFrame active=false pos=(-110, 0, 0) {
                 UISprite sprite="text_frame" width=820 height=230 depth=1
+                BoxCollider2D
+                UIButton on_click="BtnManager.BtnTapFrame"
                 node Dialogue pos=(0, -5, 0) { UILabel text="" width=740 font_size=36 depth=2 }
             }
             node CharaFrame active=false pos=(-330, 150, 0) {

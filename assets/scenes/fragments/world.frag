@@ -53,7 +53,12 @@ node World {
     # A clearing in the forest: the great tree, the girl's spot under it.
     node Location0 pos=(0, 0, 0) {
         SpriteRenderer sprite="sc00_clearing" size=(10.8, 19.2)
-        node Sc00_Tree pos=(-2.2, 2.5, -0.1) { SpriteRenderer sprite="sc00_tree" size=(5, 7) order=1 }
+        # The great tree answers with a remark from its crown down to the shade at its roots;
+        # what lies under it (a stage's girl, her drawing, the fruit) is in front.
+        node Sc00_Tree pos=(-2.2, 2.5, -0.1) {
+            SpriteRenderer sprite="sc00_tree" size=(5, 7) order=1
+            BoxCollider size=(4.6, 7, 0.1)
+        }
         # The ship that comes down in a later chapter (it fades in at the end of stage 5); its
         # close-up carries the remark. Mended, once it has flown (stage 7, the endings).
         node Sc00_Ship active=false pos=(2.8, 4, -0.2) {
@@ -67,6 +72,11 @@ node World {
     # machine, the box and the toolbox, a note pinned to the wall.
     node Location1 pos=(20, 0, 0) {
         SpriteRenderer sprite="sc01_cabin" size=(10.8, 19.2)
+        # The window, the table and the rug are the room's own picture; they answer with a
+        # remark, behind what stands on them.
+        node Sc01_Window pos=(-0.37, 4.62, -0.05) { BoxCollider size=(1.3, 2.1, 0.1) }
+        node Sc01_Table pos=(-0.1, -1.45, -0.05) { BoxCollider size=(2.2, 1.9, 0.1) }
+        node Sc01_Rug pos=(0.2, -4.9, -0.05) { BoxCollider size=(6.4, 1.5, 0.1) }
         node Sc01_BookShelf pos=(-3, 2.5, -0.1) {
             SpriteRenderer sprite="sc01_bookshelf" size=(3.6, 5.6) order=1
             BoxCollider
@@ -275,6 +285,9 @@ node Upscreen layer=closeup pos=(0, 0, -5) {
         # and hides the shared sketchbook.
         node Sc01_BookShelf {
             SpriteRenderer sprite="up_sc01_bookshelf" size=(10, 12)
+            # The books of its shelf and the gilded bird on them answer with a remark.
+            node Sc01_Up_Books pos=(-1.2, 2.4, -0.05) { BoxCollider size=(6.4, 3.8, 0.1) }
+            node Sc01_Up_Bird pos=(3.25, 1.6, -0.05) { BoxCollider size=(1.9, 2.2, 0.1) }
             node Sc01_ShelfDoor_OpenLeft active=false pos=(-2.4, -2.5, -0.1) {
                 SpriteRenderer sprite="up_sc01_shelfdoor_open_left" size=(4, 4) order=1
                 BoxCollider
@@ -306,18 +319,20 @@ node Upscreen layer=closeup pos=(0, 0, -5) {
         # The gear machine: three gears (the first seat empty until a gear is set) and a lever.
         node Sc01_Machine {
             SpriteRenderer sprite="up_sc01_machine" size=(10, 12)
+            # Its painted face with the gauges, behind the gears and the lever.
+            node Sc01_Up_Machine pos=(0, -0.41, -0.03) { BoxCollider size=(8.8, 6.5, 0.1) }
             node Dial_Face pos=(0, 3.6, -0.05) { SpriteRenderer sprite="up_sc01_machine_numbers" size=(9, 1.2) order=1 }
             node Gear_00 active=false pos=(-2.6, 0.6, -0.1) {
                 SpriteRenderer sprite="up_sc01_gear_big" size=(3.2, 3.2) order=2
-                TweenRotation from=(0, 0, 0) to=(0, 0, -108) duration=2.5 curve=ease_in_out
+                TweenRotation from=(0, 0, 0) to=(0, 0, -234) duration=2.5 curve=ease_in_out
             }
             node Gear_01 pos=(0.4, 0.6, -0.1) {
                 SpriteRenderer sprite="up_sc01_gear_mid" size=(2.4, 2.4) order=2
-                TweenRotation from=(0, 0, 0) to=(0, 0, 36) duration=2.5 curve=ease_in_out
+                TweenRotation from=(0, 0, 0) to=(0, 0, 180) duration=2.5 curve=ease_in_out
             }
             node Gear_02 pos=(2.8, 0.6, -0.1) {
                 SpriteRenderer sprite="up_sc01_gear_small" size=(1.6, 1.6) order=2
-                TweenRotation from=(0, 0, 0) to=(0, 0, -144) duration=2.5 curve=ease_in_out
+                TweenRotation from=(0, 0, 0) to=(0, 0, -252) duration=2.5 curve=ease_in_out
             }
             node Lever_Down active=false pos=(3.4, -3, -0.1) { SpriteRenderer sprite="up_sc01_lever_down" size=(1, 2) order=2 }
             node Lever_Up pos=(3.4, -2.4, -0.1) { SpriteRenderer sprite="up_sc01_lever_up" size=(1, 2) order=2 }
@@ -326,6 +341,8 @@ node Upscreen layer=closeup pos=(0, 0, -5) {
         # the lock is off).
         node Sc01_Cabinet {
             SpriteRenderer sprite="up_sc01_cabinet" size=(10, 12)
+            # The panel under the drawer looks like a door; it answers that it is none.
+            node Sc01_Cabinet_Panel pos=(0, -4.7, -0.05) { BoxCollider size=(8, 1.7, 0.1) }
             node Sc01_Drawer_Open active=false pos=(0, -1.5, -0.1) {
                 SpriteRenderer sprite="up_sc01_drawer_open" size=(8, 4) order=1
                 BoxCollider size=(8, 1.2, 0.1) center=(0, -1.4, 0)

@@ -8,6 +8,7 @@
 #include "game/framework/UI_Hint.h"
 #include "game/framework/UI_Menu.h"
 #include "game/framework/UI_Settings.h"
+#include "game/framework/UI_Toolbar.h"
 #include "platform/core/Config.h"
 #include "platform/core/Log.h"
 #include "platform/scene/Engine.h"
@@ -26,6 +27,7 @@ ESCAPE_REGISTER_COMPONENT(BtnManager, platform::Component) {
     type.Method("BtnMoveRight", &BtnManager::BtnMoveRight);
     type.Method("BtnMoveCenter", &BtnManager::BtnMoveCenter);
     type.Method("BtnTap", &BtnManager::BtnTap);
+    type.Method("BtnTapFrame", &BtnManager::BtnTapFrame);
     type.Method("BtnBack", &BtnManager::BtnBack);
     type.Method("BtnClose", &BtnManager::BtnClose);
     type.Method("BtnItemSelect", &BtnManager::BtnItemSelectNamed);
@@ -99,19 +101,19 @@ platform::AudioKit& Audio() {
 }  // namespace
 
 void BtnManager::BtnMoveLeft() {
-    if (bottom_limiter || !Gm()) return;
+    if (bottom_limiter || !Gm() || Gm()->MoveGuarded()) return;
     Gm()->LocationMove("left");
     StartLimiter(&BtnManager::bottom_limiter);
 }
 
 void BtnManager::BtnMoveRight() {
-    if (bottom_limiter || !Gm()) return;
+    if (bottom_limiter || !Gm() || Gm()->MoveGuarded()) return;
     Gm()->LocationMove("right");
     StartLimiter(&BtnManager::bottom_limiter);
 }
 
 void BtnManager::BtnMoveCenter() {
-    if (bottom_limiter || !Gm()) return;
+    if (bottom_limiter || !Gm() || Gm()->MoveGuarded()) return;
     Gm()->LocationMove("center");
     StartLimiter(&BtnManager::bottom_limiter);
 }
@@ -121,6 +123,7 @@ void BtnManager::BtnTap() {
     if (Gm()->TextAtEnd()) {
         // The last line read: the press ends the text, and leaves only what carried the text.
         Audio().Play("btn_close");
+        Gm()->GuardMoves();
         Gm()->EndText();
     } else {
         Audio().Play("btn_tap");
@@ -128,6 +131,13 @@ void BtnManager::BtnTap() {
         Gm()->TapBtnAction();
     }
     StartLimiter(&BtnManager::bottom_limiter);
+}
+
+void BtnManager::BtnTapFrame() {
+    // Only while the tap button reads on: a description in the frame has nothing to read on to.
+    GameManager* gm = Gm();
+    UI_Toolbar* tool = gm && gm->ui ? gm->ui->tool : nullptr;
+    if (tool && tool->action.btn_tap && tool->action.btn_tap->ActiveInHierarchy()) BtnTap();
 }
 
 void BtnManager::BtnBack() {

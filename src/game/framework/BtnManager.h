@@ -36,6 +36,8 @@ public:
     void BtnMoveRight();
     void BtnMoveCenter();
     void BtnTap();
+    // A tap on the text in the dialogue frame: the tap button's press while it is shown.
+    void BtnTapFrame();
     void BtnBack();
     void BtnClose();
     // A tap on an item box: the digits of the box object's name are the box index (0 when it

@@ -235,7 +235,9 @@ void GameManager::Gimmic(GameObject* obj3d, GameObject* /*obj2d*/) {
             UpscreenShow(name, "upscreen");
         }
     }
-    CommonGimmic(name);
+    // A stage's own row for a shared object, when it acts, stands in for the shared one: the
+    // stage's word on the thing, not both.
+    if (!StageAnswers(name)) CommonGimmic(name);
     StartRoutine(GimmicLimiter(), "GimmicLimiter");
 }
 
@@ -288,8 +290,15 @@ void GameManager::BackBtnAction() {
     if (ui && ui->text && ui->text->text_completed)
         CommonText(up_screen ? up_screen->now_up : std::string());
     if (!up_screen) return;
-    auto open = [](const std::vector<GameObject*>& pair) {
-        return !pair.empty() && pair[0] && pair[0]->ActiveSelf();
+    // What stands open in the close-up the player is back in stays open: only what is left
+    // behind closes.
+    GameObject* shown =
+        up_screen->now_up.empty() ? nullptr : up_screen->FindUpscreen(up_screen->now_up);
+    auto open = [shown](const std::vector<GameObject*>& pair) {
+        if (pair.empty() || !pair[0] || !pair[0]->ActiveSelf()) return false;
+        for (GameObject* o = pair[0]; o; o = o->Parent())
+            if (o == shown) return false;
+        return true;
     };
     if (open(up_screen->sc01_drawer_open)) Sc01_Drawer_Open(false, false);
     if (open(up_screen->sc01_box_open)) Sc01_Box_Open(false, false);

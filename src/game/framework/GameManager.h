@@ -224,6 +224,13 @@ public:
     void EndText();
     // True when a text just ended over the close-up still shown (BACK_GUARD_SECONDS).
     bool BackGuarded() const;
+    // Seconds the move buttons ignore presses after a press ended a text: the move bar then
+    // shows where the tap button and the text frame were, and a quick second tap on the text
+    // is not a wish to walk away.
+    static constexpr double MOVE_GUARD_SECONDS = 0.6;
+    // The press that ends a text calls it; MoveGuarded() is true for MOVE_GUARD_SECONDS after.
+    void GuardMoves();
+    bool MoveGuarded() const;
     // Whether ending a text now leaves the player in the close-up shown.
     bool KeepsCloseUpAfterText() const;
 
@@ -338,6 +345,7 @@ private:
     void RecordLine(const TextParameter& line);
     void ShowRemark(int line);
     double back_guard_until_ = -1;  // game time until which BtnBack is ignored
+    double move_guard_until_ = -1;  // game time until which the move buttons are ignored
     TextLineEvent started_line_;
 
     // The shared world's gimmick table, by object name and stage number.

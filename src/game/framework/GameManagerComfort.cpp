@@ -59,6 +59,14 @@ bool GameManager::BackGuarded() const {
     return GetEngine().Time().time < back_guard_until_;
 }
 
+void GameManager::GuardMoves() {
+    move_guard_until_ = GetEngine().Time().time + MOVE_GUARD_SECONDS;
+}
+
+bool GameManager::MoveGuarded() const {
+    return GetEngine().Time().time < move_guard_until_;
+}
+
 // --- Reading ----------------------------------------------------------------------------------
 
 namespace {
@@ -170,10 +178,12 @@ void GameManager::FastForwardStep() {
     platform::Engine& engine = GetEngine();
     UI_Toolbar* tool = ui ? ui->tool : nullptr;
     GameObject* tap = tool ? tool->action.btn_tap : nullptr;
-    // A press held on the tap button: its first tap reads on as usual, holding it skims.
+    GameObject* frame = tool ? tool->bottom.text_frame : nullptr;
+    // A press held on the tap button or the text: its first tap reads on as usual, holding it
+    // skims.
     platform::Input& input = engine.GetInput();
-    if (!input.PointerHeld() || !tap || !tap->ActiveInHierarchy() ||
-        engine.HitTest2D(input.PointerPosition()) != tap)
+    GameObject* held = input.PointerHeld() ? engine.HitTest2D(input.PointerPosition()) : nullptr;
+    if (!held || !tap || !tap->ActiveInHierarchy() || (held != tap && held != frame))
         ff_held_since_ = -1;
     else if (ff_held_since_ < 0)
         ff_held_since_ = engine.Time().time;

@@ -154,6 +154,16 @@ const GimmickTable<GameManager>& GameManager::SharedGimmicks() {
         {"Sc05_Move", ALWAYS, [](GameManager& g) { g.MoveThroughTheCave(6); }},
         {"Sc06_Move", UpToStage(6), ShowCloseUpLine("TextUp", "Common_02", 18)},
         {"Sc06_Move", FromStage(7), [](GameManager& g) { g.MoveThroughTheCave(7); }},
+        // The furniture that only talks, in every stage it is seen in (a stage's own row says
+        // more of it where its story does).
+        {"Sc00_Tree", ALWAYS, ShowCloseUpLine("TextUp", "Common_02", 28)},
+        {"Sc01_Window", ALWAYS, ShowCloseUpLine("TextUp", "Common_02", 30)},
+        {"Sc01_Table", ALWAYS, ShowCloseUpLine("TextUp", "Common_02", 32)},
+        {"Sc01_Rug", ALWAYS, ShowCloseUpLine("TextUp", "Common_02", 34)},
+        {"Sc01_Up_Books", ALWAYS, ShowLine("Common_02", 36)},
+        {"Sc01_Up_Bird", ALWAYS, ShowLine("Common_02", 38)},
+        {"Sc01_Cabinet_Panel", ALWAYS, ShowLine("Common_02", 40)},
+        {"Sc01_Up_Machine", FromStage(2), ShowLine("Common_02", 42)},
     };
     return rows;
 }

@@ -94,6 +94,17 @@ void ItemManager::ShowFrame(int box_num) {
         if (item_select[i]) item_select[i]->SetActive(static_cast<int>(i) == box_num);
 }
 
+bool ItemManager::ItemChange(const std::string& from, const std::string& to) {
+    for (int i = 0; i < BoxCount(); ++i) {
+        if (box_state[i] != from) continue;
+        box_state[i] = to;
+        if (item_sprite[i]) item_sprite[i]->sprite = to;
+        if (item_state.rfind(from + "_", 0) == 0) item_state = to + item_state.substr(from.size());
+        return true;
+    }
+    return false;
+}
+
 void ItemManager::ItemEnable(std::string item_name, bool use) {
     int free = -1;
     for (int i = 0; i < BoxCount(); ++i)

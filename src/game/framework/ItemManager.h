@@ -39,6 +39,10 @@ public:
     void ItemStateReset();
     void ItemAllReset();
     bool ItemHaving(const std::string& item_name) const;
+    // The held item `from` becomes `to` in its own box (a new state of the thing: its picture,
+    // close-up and description are the new name's), keeping the selection; false when `from`
+    // is not held.
+    bool ItemChange(const std::string& from, const std::string& to);
     // true hides every "SelectBlock" cover (boxes free), false shows them (boxes blocked).
     void ItemBtnActive(bool active);
 

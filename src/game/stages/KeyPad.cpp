@@ -10,6 +10,7 @@ namespace game {
 template <class T>
 void KeyPad::ReflectCommon(platform::TypeBuilder<T>& type) {
     type.Field("display_num", &T::display_num)
+        .SpriteField("digit_sprites", &T::digit_sprites)
         .Field("answer_text", &T::answer_text)
         .Field("input_max", &T::input_max)
         .Field("autocheck", &T::autocheck)
@@ -70,14 +71,26 @@ void KeyPad::TenkeyReset() {
 }
 
 void KeyPad::NumberDisplay() {
-    for (size_t i = 0; i < display_num.size(); ++i)
-        ShowSlot(display_num[i], static_cast<int>(i) < input_cnt);
+    for (size_t i = 0; i < display_num.size(); ++i) {
+        const bool shown = static_cast<int>(i) < input_cnt;
+        std::string digit;
+        if (shown && digit_sprites.size() == 10 && i < input_text.size() && input_text[i] >= '0' &&
+            input_text[i] <= '9')
+            digit = digit_sprites[static_cast<size_t>(input_text[i] - '0')];
+        ShowSlot(display_num[i], shown, digit);
+    }
 }
 
-void KeyPad::ShowSlot(platform::GameObject* slot, bool shown) {
+void KeyPad::ShowSlot(platform::GameObject* slot, bool shown, const std::string& sprite) {
     if (!slot) return;
-    if (auto* r = slot->GetComponent<platform::SpriteRenderer>()) r->enabled = shown;
-    if (auto* u = slot->GetComponent<platform::UISprite>()) u->enabled = shown;
+    if (auto* r = slot->GetComponent<platform::SpriteRenderer>()) {
+        r->enabled = shown;
+        if (!sprite.empty()) r->sprite = sprite;
+    }
+    if (auto* u = slot->GetComponent<platform::UISprite>()) {
+        u->enabled = shown;
+        if (!sprite.empty()) u->sprite = sprite;
+    }
 }
 
 }  // namespace game

@@ -41,6 +41,8 @@ const GimmickTable<Manager01>& Manager01::Gimmicks() {
         {"St01_Block", ALWAYS, ShowCloseUpLine("TextUp", "Intro_02", 4)},
         {"St01_Chara", ALWAYS, Run(&Manager01::IntroEvent03, "IntroEvent03")},
         {"Sc00_Up_Chara", ALWAYS, &Manager01::UseItems},
+        // Tapped in the clearing she answers at once, over her close-up, as she does in it.
+        {"Sc00_Chara", ALWAYS, &Manager01::UseItems},
         {"Sc01_BookShelf", [](const Manager01& m) { return m.check_shelf == 0; },
          [](Manager01& m) {
              m.check_shelf = 1;
@@ -68,12 +70,16 @@ const GimmickTable<Manager01>& Manager01::Gimmicks() {
         {"St01_Sketchbook_03", ALWAYS, [](Manager01& m) { m.TurnPage(0); }},
         {"St01_Input", ALWAYS, &Manager01::TextClose},
         {"St01_Wreck", ALWAYS, ShowCloseUpLine("TextUp", "Stage", 24)},
-        {"St01_Tree", [](const Manager01& m) { return m.intro_flg < 3; },
+        // This chapter's word on the shared world's tree, window and machine.
+        {"Sc00_Tree", [](const Manager01& m) { return m.intro_flg < 3; },
          ShowCloseUpLine("TextUp", "Stage", 28)},
-        {"St01_Tree", ALWAYS, ShowCloseUpLine("TextUp", "Stage", 30)},
-        {"St01_Window", ALWAYS, ShowCloseUpLine("TextUp", "Stage", 32)},
-        {"St01_Table", ALWAYS, ShowCloseUpLine("TextUp", "Stage", 34)},
-        {"St01_Cabinet_Panel", ALWAYS, ShowLine("Stage", 36)},
+        {"Sc00_Tree", ItemSelected("item_arm_01"), ShowCloseUpLine("TextUp", "Stage", 40)},
+        {"Sc00_Tree", ALWAYS, ShowCloseUpLine("TextUp", "Stage", 30)},
+        {"Sc01_Window", ALWAYS, ShowCloseUpLine("TextUp", "Stage", 32)},
+        {"Sc01_Up_Machine",
+         [](const Manager01& m) { return m.st01_lever && m.st01_lever->ActiveSelf(); },
+         ShowLine("Stage", 42)},
+        {"Sc01_Up_Machine", ALWAYS, ShowLine("Stage", 44)},
         {"St01_Drawer_Locked", ALWAYS, ShowLine("Stage", 38)},
     };
     return rows;

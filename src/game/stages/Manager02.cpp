@@ -78,16 +78,19 @@ const GimmickTable<Manager02>& Manager02::Gimmicks() {
         {"Up_Knife_02", ItemSelected("item_wood_01"), &Manager02::UseWood},
         {"Up_Knife_01", ItemSelected("item_wood_01"), ShowLine("Stage", 2)},
         {"St02_Set_Handle_01", ItemSelected("item_wood_02"), &Manager02::UseWood02},
-        {"St02_Set_Handle_01", ALWAYS, ShowLine("Common_02", 4)},
+        // The pale mark up close says more than the door seen from the shelf.
+        {"St02_Set_Handle_01", ALWAYS, ShowLine("Stage", 46)},
+        // The handle tapped on the door from the shelf goes on in the door's close-up, which
+        // the tap has just opened.
+        {"Sc01_ShelfLock", ItemSelected("item_wood_02"), &Manager02::UseWood02},
         {"Sc01_ShelfLock", ALWAYS, ShowLine("Common_02", 4)},
         {"St02_Penchi_Hammer", ALWAYS, &Manager02::GetItems},
         {"St02_Wire", ItemSelected("item_penchi_01"), &Manager02::UsePenchi},
         {"St02_Wire", ItemSelected("item_knife"), ShowLine("Stage", 38)},
         // The first chapter's line for the stuck box does not fit a box wired shut.
         {"St02_Wire", ALWAYS, ShowLine("Stage", 34)},
-        // The nail comes out only with the hammer's claw.
-        {"St02_Nail", [](const Manager02& m) { return Holds(m, "item_hammer_01"); },
-         &Manager02::GetNail},
+        // The nail comes out only with the hammer's claw in hand.
+        {"St02_Nail", ItemSelected("item_hammer_01"), &Manager02::GetNail},
         {"St02_Nail", ALWAYS, ShowLine("Stage", 20)},
         {"St02_MagicHand", ALWAYS, &Manager02::GetMagicHand},
         {"Up_Arm_01", ItemSelected("item_hammer_02"), &Manager02::UseHammer},
@@ -107,15 +110,18 @@ const GimmickTable<Manager02>& Manager02::Gimmicks() {
         {"St02_Input", ALWAYS, &Manager02::TextClose},
         {"St02_Hint", ALWAYS, &Manager02::TextClose},
         {"Sc00_Up_Chara", ALWAYS, &Manager02::UseItems},
+        // Tapped under her tree she answers at once, over her close-up, as she does in it.
+        {"Sc00_Chara", ALWAYS, &Manager02::UseItems},
         // What the code of the basket is counted from, and the stage's other scenery.
         {"St02_Fish", ItemSelected("item_fruits_01"), ShowCloseUpLine("TextUp", "Stage", 36)},
         {"St02_Fish", ALWAYS, ShowCloseUpLine("TextUp", "Stage", 24)},
         {"St02_Butterflies", ALWAYS, ShowCloseUpLine("TextUp", "Stage", 26)},
         {"St02_Mushrooms", ALWAYS, ShowCloseUpLine("TextUp", "Stage", 28)},
         {"St02_Wreck", ALWAYS, ShowCloseUpLine("TextUp", "Stage", 32)},
-        {"St02_Tree", ALWAYS, ShowCloseUpLine("TextUp", "Stage", 40)},
-        {"St02_Window", ALWAYS, ShowCloseUpLine("TextUp", "Stage", 42)},
-        {"St02_Table", ALWAYS, ShowCloseUpLine("TextUp", "Stage", 44)},
+        // This chapter's word on the shared world's tree, window and table.
+        {"Sc00_Tree", ALWAYS, ShowCloseUpLine("TextUp", "Stage", 40)},
+        {"Sc01_Window", ALWAYS, ShowCloseUpLine("TextUp", "Stage", 42)},
+        {"Sc01_Table", ALWAYS, ShowCloseUpLine("TextUp", "Stage", 44)},
     };
     return rows;
 }
@@ -234,7 +240,7 @@ void Manager02::GetFruits2() {
 void Manager02::GetBLT() {
     ++get_cnt;
     SetActive(st02_blt, false);
-    ItemUse("item_basket_01");
+    ItemUse("item_basket_02");
     Receive("item_blt_01", "Item", 22);
 }
 
@@ -391,7 +397,9 @@ Routine Manager02::FallFruits() {
 }
 
 Routine Manager02::OpenLockBasket() {
-    co_await ShowUnlocked("item_basket_01");
+    // From now on it is the unlocked basket: its picture, close-up and description say so.
+    if (item) item->ItemChange("item_basket_01", "item_basket_02");
+    co_await ShowUnlocked("item_basket_02");
     SetActive(st02_input_obj, false);
     if (st02_basket_open.size() > 1) SetCollider(st02_basket_open[1], true);
 }

@@ -70,8 +70,14 @@ const GimmickTable<Manager03>& Manager03::Gimmicks() {
         {"Up_Glue_01", ItemSelected("item_mecha_03"), &Manager03::UseMecha03},
         {"Up_Glue_01", ALWAYS, ShowLine("Stage", 8)},
         {"St03_Chara", ALWAYS, ShowCloseUpLine("TextUp", "Stage", 0)},
+        {"St03_Bush", ALWAYS, ShowCloseUpLine("TextUp", "Stage", 10)},
+        // The guide arrow goes where it points.
+        {"St03_Arrow", ALWAYS, [](Manager03& m) { m.LocationMove("right"); }},
         {"Sc00_Up_Chara", ItemSelected("item_mecha_04"), &Manager03::UseMecha},
         {"Sc00_Up_Chara", ALWAYS, ShowLine("Stage", 2)},
+        // Tapped under her tree she answers at once, over her close-up, as she does in it.
+        {"Sc00_Chara", ItemSelected("item_mecha_04"), &Manager03::UseMecha},
+        {"Sc00_Chara", ALWAYS, ShowLine("Stage", 2)},
         {"St03_Input", ALWAYS, &Manager03::TextClose},
         {"St03_Marks", ALWAYS, &Manager03::TextClose},
     };
@@ -162,10 +168,13 @@ void Manager03::LocationEvent(int screen_num) {
 // --- Items ------------------------------------------------------------------------------------
 
 void Manager03::TakePart(const std::vector<GameObject*>& pictures, const char* item_name,
-                         const char* first_text) {
+                         const char* first_text, int last_line) {
     ++get_cnt;
     for (GameObject* p : pictures) SetActive(p, false);
-    Receive(item_name, get_cnt == 2 ? "Item_03" : first_text, 0);
+    if (get_cnt == 2)
+        Receive(item_name, "Item_03", last_line);
+    else
+        Receive(item_name, first_text, 0);
 }
 
 void Manager03::GetMecha01() {
@@ -174,11 +183,11 @@ void Manager03::GetMecha01() {
         st03_parts[0] = st03_parts_01[0];
         st03_parts[1] = st03_parts_01[1];
     }
-    TakePart(st03_mecha_01, "item_mecha_01", "Item_01");
+    TakePart(st03_mecha_01, "item_mecha_01", "Item_01", LAST_BODY);
 }
 
 void Manager03::GetMecha02() {
-    TakePart(st03_mecha_02, "item_mecha_02", "Item_02");
+    TakePart(st03_mecha_02, "item_mecha_02", "Item_02", LAST_WINGS);
 }
 
 void Manager03::GetMecha04() {

@@ -58,9 +58,12 @@ public:
     int MechaState() const { return use_mecha; }
 
 private:
-    // Taking a piece of the bird: the count chooses the pick-up text.
+    // Taking a piece of the bird: the count chooses the pick-up text, the piece's own first
+    // text or the line of "Item_03" that names it as the last piece.
     void TakePart(const std::vector<platform::GameObject*>& pictures, const char* item_name,
-                  const char* first_text);
+                  const char* first_text, int last_line);
+    static constexpr int LAST_BODY = 0;
+    static constexpr int LAST_WINGS = 30;
 
     void GetMecha01();
     void GetMecha02();
