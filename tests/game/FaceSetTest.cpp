@@ -136,7 +136,9 @@ TEST_F(FaceSetTest, EachPartsVariantsLineUpAndEveryPoseAndOverlayIsDrawn) {
         EXPECT_EQ(pose->GetComponent<platform::SpriteRenderer>()->sprite, picture);
         EXPECT_TRUE(HasPicture(picture)) << picture;
         EXPECT_FALSE(pose->ActiveSelf()) << "a pose is shown by stage code only";
-        if (i != 3) EXPECT_EQ(place(pose), place(face->arm[0])) << picture;
+        if (i != 3) {
+            EXPECT_EQ(place(pose), place(face->arm[0])) << picture;
+        }
     }
     for (GameObject* overlay : {face->mecha, face->emo}) {
         ASSERT_NE(overlay, nullptr);

@@ -299,8 +299,12 @@ protected:
             auto* sprite = o->GetComponent<platform::SpriteRenderer>();
             const bool there = o->ActiveInHierarchy();
             const bool drawn = there && sprite && sprite->enabled && sprite->color.a > 0;
-            if (cell.state & GONE) EXPECT_FALSE(there) << "gone";
-            if (cell.state & SHOWN) EXPECT_TRUE(drawn) << "shown";
+            if (cell.state & GONE) {
+                EXPECT_FALSE(there) << "gone";
+            }
+            if (cell.state & SHOWN) {
+                EXPECT_TRUE(drawn) << "shown";
+            }
             if (cell.state & NOT_DRAWN) {
                 EXPECT_TRUE(there) << "there";
                 EXPECT_FALSE(drawn) << "not drawn";
@@ -311,13 +315,19 @@ protected:
                 auto* fade = o->GetComponent<platform::TweenAlpha>();
                 EXPECT_TRUE(fade && fade->to == 1) << "with a fade that brings it in";
             }
-            if (cell.state & TAP) EXPECT_TRUE(Reachable(o)) << "a tap reaches it";
-            if (cell.state & NO_TAP) EXPECT_FALSE(Reachable(o)) << "no tap reaches it";
+            if (cell.state & TAP) {
+                EXPECT_TRUE(Reachable(o)) << "a tap reaches it";
+            }
+            if (cell.state & NO_TAP) {
+                EXPECT_FALSE(Reachable(o)) << "no tap reaches it";
+            }
             if (cell.picture) {
                 ASSERT_NE(sprite, nullptr);
                 EXPECT_EQ(sprite->sprite, cell.picture);
             }
-            if (cell.angle) EXPECT_NEAR(o->LocalRotation().z, *cell.angle, 0.01);
+            if (cell.angle) {
+                EXPECT_NEAR(o->LocalRotation().z, *cell.angle, 0.01);
+            }
         }
         Manager()->up_screen->Close();
     }
