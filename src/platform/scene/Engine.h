@@ -10,6 +10,9 @@
 // polls (web client, audio) -> routines in start order -> tweens -> main-thread queue -> end of
 // frame (destroyed objects removed, requested scene loads done).
 //
+// Recording and playback (Replay.h): every frame the engine runs is told to the recording, and a
+// playback may run its recorded frames in place of the backend's (Frame()).
+//
 // Coordinates: the screen is the 1080x1920 reference screen in pixels, origin top left, y down.
 // The UI layer is in UI pixels with the origin at the screen centre, y up. The world is in units
 // of 100 UI pixels, y up, seen by an orthographic main camera looking along +z.
@@ -21,6 +24,7 @@
 #include <mutex>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/core/Math.h"
@@ -33,6 +37,7 @@ namespace platform {
 
 class AudioKit;
 class Component;
+class Replay;
 class Camera;
 class TextInput;
 class Tween;
@@ -69,6 +74,12 @@ public:
     const std::vector<std::string>& KeysPressed() const { return keys_; }
 
     void BeginFrame();  // called by the engine
+    // Forgets a press that has no release yet and every event not yet applied (a playback hands
+    // the pointer back to the player this way).
+    void Cancel();
+    // Forgets the events not yet applied, keeping the pointer's state (a playback drops the
+    // backend's input this way).
+    void DropPending();
 
 private:
     struct PendingEvent {
@@ -84,8 +95,14 @@ private:
 };
 
 // Actions posted from any thread, run on the main thread on a later frame in posting order.
+//
+// Actions posted from other threads (a service's notifications) come in on their own time: a
+// recording notes at which positions of each frame's run they ran (AsyncPositions), and a
+// playback holds them (HoldAsync) until PlanAsync names their positions in the run of the frame
+// they ran in when recorded.
 class MainThreadQueue {
 public:
+    MainThreadQueue();
     void Post(std::function<void()> action);
     // Called as a frame begins: what was posted until now is due in this frame.
     void BeginFrame();
@@ -94,10 +111,30 @@ public:
     void RunPending();
     size_t Pending() const;
 
+    // Where actions of other threads ran in the last RunPending (0 = first action run).
+    const std::vector<std::uint32_t>& AsyncPositions() const { return async_positions_; }
+    // While held, actions of other threads wait; releasing makes the waiting ones due at the
+    // next frame in their posting order.
+    void HoldAsync(bool hold);
+    // The next RunPending runs held actions (oldest first) at these positions, the others
+    // around them in posting order.
+    void PlanAsync(std::vector<std::uint32_t> positions);
+    // Actions of other threads posted or held and not yet run.
+    size_t WaitingAsync() const;
+
 private:
+    struct Item {
+        std::function<void()> action;
+        bool async = false;
+    };
     mutable std::mutex mutex_;
-    std::vector<std::function<void()>> actions_;
-    std::vector<std::function<void()>> due_;
+    std::thread::id main_thread_;
+    std::vector<Item> actions_;
+    std::vector<Item> due_;
+    std::vector<Item> held_;
+    bool hold_ = false;
+    std::vector<std::uint32_t> plan_;
+    std::vector<std::uint32_t> async_positions_;
 };
 
 class Random {
@@ -132,7 +169,13 @@ public:
     static Engine* TryInstance();
 
     // --- Frame loop
+    // One frame of the backend. While a playback runs (Replays()), it runs its recorded frames
+    // in this one's place and the backend's input is dropped.
     void Frame(double frame_seconds);
+    // The recording of the frames run, and their playback.
+    Replay& Replays() { return *replay_; }
+    // True while a frame runs (its input, updates, routines, ..., its scene loads).
+    bool InFrame() const { return in_frame_; }
     const FrameTime& Time() const { return time_; }
     void SetTimeScale(double scale) { time_.time_scale = scale; }
     Input& GetInput() { return input_; }
@@ -141,6 +184,8 @@ public:
     RoutineScheduler& Routines() { return routines_; }
     MainThreadQueue& MainQueue() { return main_queue_; }
     Random& Rng() { return random_; }
+    // The seed the random numbers started from.
+    uint32_t Seed() const { return seed_; }
     // The audio kit: silent with no items until the app opens it; stepped every frame.
     AudioKit& Audio() { return *audio_; }
     bool IsHeadless() const { return options_.headless; }
@@ -202,6 +247,9 @@ public:
     std::vector<GameObject*> UIDrawOrder() const;
 
 private:
+    friend class Replay;
+    // The frame itself (Frame() unless a playback stands in).
+    void RunFrame(double frame_seconds);
     void DispatchPointer();
     void UpdateContacts();
     void ProcessPendingLoads();
@@ -216,6 +264,7 @@ private:
     std::unique_ptr<TextInput> text_input_;
     MainThreadQueue main_queue_;
     Random random_;
+    uint32_t seed_ = 0;
     std::unique_ptr<AudioKit> audio_;
     Rect safe_area_{0, 0, SCREEN_WIDTH, SCREEN_HEIGHT};
     std::vector<std::unique_ptr<Scene>> scenes_;
@@ -233,6 +282,8 @@ private:
         bool additive;
     };
     std::vector<PendingLoad> pending_loads_;
+    std::unique_ptr<Replay> replay_;
+    bool in_frame_ = false;
     bool paused_ = false;
     bool quit_ = false;
     bool destroy_pending_ = false;
