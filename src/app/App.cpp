@@ -5,9 +5,9 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
-#include <sstream>
 #include <mutex>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -32,8 +32,8 @@
 #include "platform/sdl/Desktop.h"
 #include "platform/sdl/SdlAudioBackend.h"
 #include "platform/sdl/SoftwareRenderer.h"
-#include "platform/services/AudioKit.h"
 #include "platform/services/AdNetwork.h"
+#include "platform/services/AudioKit.h"
 #include "platform/services/WebClient.h"
 #include "storage/PrefKeys.h"
 
@@ -160,7 +160,8 @@ int PlayHeadless(platform::Engine& engine, bool print_dialogue) {
     if (!playback) return 1;
     std::cout << "replay: " << playback->FramesRun() << " of " << playback->FrameCount()
               << " frames played";
-    if (playback->Diverged()) std::cout << "; they differ from the recording: " << playback->Divergence();
+    if (playback->Diverged())
+        std::cout << "; they differ from the recording: " << playback->Divergence();
     std::cout << "\n";
     return playback->Diverged() ? 1 : 0;
 }
@@ -218,9 +219,10 @@ int RunMain(int argc, char** argv) {
     }
     if ((o.check_assets || !o.replay.empty()) && boot.data_dir.empty()) {
         std::error_code ec;
-        std::string tmpl = (std::filesystem::temp_directory_path(ec) /
-                            (o.check_assets ? "escape-check-assets-XXXXXX" : "escape-replay-XXXXXX"))
-                               .string();
+        std::string tmpl =
+            (std::filesystem::temp_directory_path(ec) /
+             (o.check_assets ? "escape-check-assets-XXXXXX" : "escape-replay-XXXXXX"))
+                .string();
         if (ec || !mkdtemp(tmpl.data())) {
             std::cerr << "escape: cannot make a temporary data folder\n";
             return 1;
@@ -255,9 +257,9 @@ int RunMain(int argc, char** argv) {
     if (o.replay.empty()) {
         // Every run is recorded for problem reports; the playback of one is not.
         if (recorder.Open(platform::ReplayFileWriter::AppFolder(),
-                          platform::ReplayFileWriter::HeaderFor(
-                              engine, platform::Config::App(), PLAY_SETTINGS,
-                              {storage::PrefKeys::COOKIE.name})))
+                          platform::ReplayFileWriter::HeaderFor(engine, platform::Config::App(),
+                                                                PLAY_SETTINGS,
+                                                                {storage::PrefKeys::COOKIE.name})))
             engine.Replays().AddSink(&recorder);
     } else {
         platform::ReplayPlayback::Options play;

@@ -9,6 +9,7 @@
 #include "game/framework/BtnManager.h"
 #include "game/framework/ItemManager.h"
 #include "game/framework/ScreenManager.h"
+#include "game/framework/StageProgress.h"
 #include "game/framework/UIManager.h"
 #include "game/framework/UI_Fade.h"
 #include "game/framework/UI_Text.h"
@@ -82,6 +83,8 @@ void GameManager::PlaySound(const std::string& item_name) {
 
 void GameManager::Awake() {
     instance_ = this;
+    // A stage is kept as it is played, so that it can be continued (StageProgress.h).
+    if (Opening()) StageProgress::StageStarting(*this);
     StageAwake();
 }
 
@@ -95,6 +98,7 @@ GameManager::~GameManager() {
 
 void GameManager::OnDestroy() {
     if (instance_ == this) instance_ = nullptr;
+    if (Opening()) StageProgress::StageEnding(*this);
 }
 
 int GameManager::StageNumberOf(const std::string& scene_name) {

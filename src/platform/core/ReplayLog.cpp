@@ -331,6 +331,14 @@ std::uint64_t ReplayLog::FrameCount(const std::vector<ReplayFrame>& frames) {
     return n;
 }
 
+bool ReplayLog::TakesAction(const ReplayFrame& frame) {
+    using K = ReplayEvent::Kind;
+    for (const ReplayEvent& e : frame.events)
+        if (e.kind == K::Down || e.kind == K::Up || e.kind == K::Key || e.kind == K::Text)
+            return true;
+    return false;
+}
+
 std::string ReplayLog::FormatHeader(const ReplayRecording& r) {
     std::string out = std::string(MAGIC) + ' ' + std::to_string(ReplayRecording::FORMAT) + '\n';
     out += "game " + Quoted(r.game_version) + '\n';

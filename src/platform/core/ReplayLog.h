@@ -129,6 +129,9 @@ public:
 
     // The total number of frames.
     static std::uint64_t FrameCount(const std::vector<ReplayFrame>& frames);
+    // True when the frame took in something of the player's: a press or release, a key, typed
+    // text (the frames worth writing down at once).
+    static bool TakesAction(const ReplayFrame& frame);
 
     // A text in double quotes with escapes, and its reading back.
     static void AppendQuoted(std::string& out, std::string_view text);

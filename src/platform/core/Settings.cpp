@@ -509,15 +509,17 @@ bool Settings::InOverlay() const {
     return overlay_ != nullptr;
 }
 
-bool Settings::EndOverlay(bool keep) {
+bool Settings::EndOverlay(bool keep, const std::vector<Entry>& also) {
     std::unique_ptr<Overlay> overlay;
     {
         std::lock_guard lock(mutex_);
         overlay = std::move(overlay_);
     }
-    if (!overlay || !keep || overlay->written.empty()) return true;
     std::vector<Entry> writes;
-    for (auto& [key, value] : overlay->written) writes.push_back(Entry{key, value});
+    if (overlay && keep)
+        for (auto& [key, value] : overlay->written) writes.push_back(Entry{key, value});
+    writes.insert(writes.end(), also.begin(), also.end());
+    if (writes.empty()) return true;
     return Transaction(writes, {}, "the kept writes");
 }
 

@@ -142,10 +142,11 @@ public:
 
     // From here on Set* keep their values in memory, and reads see them first, then `base` (the
     // value a key is to read as, nullopt: absent), then the file. EndOverlay commits what was
-    // written in one transaction (keep) or drops it; false when the commit failed (logged).
+    // written in one transaction (keep), together with `also`, or drops it; false when the
+    // commit failed (logged).
     using Base = std::vector<std::pair<std::string, std::optional<Value>>>;
     void BeginOverlay(Base base);
-    bool EndOverlay(bool keep);
+    bool EndOverlay(bool keep, const std::vector<Entry>& also = {});
     bool InOverlay() const;
 
     // Runs SQLite's integrity check; true when it answers "ok". `report` receives its answer.

@@ -1,5 +1,8 @@
 #include "platform/headless/ScriptRunner.h"
 
+#include <signal.h>
+#include <unistd.h>
+
 #include <cmath>
 #include <fstream>
 #include <mutex>
@@ -201,6 +204,12 @@ bool ScriptRunner::RunLine(const std::vector<std::string>& a, std::string& failu
         engine_.Text().PushCommit(a[1]);
         Step();
         return true;
+    }
+    if (cmd == "kill") {
+        if (!need(1, "kill")) return false;
+        out_.flush();
+        ::kill(::getpid(), SIGKILL);
+        return false;  // not reached
     }
     if (cmd == "screenshot") {
         if (a.size() != 2 && a.size() != 3) {

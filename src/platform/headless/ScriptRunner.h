@@ -17,6 +17,9 @@
 //   expect dialogue TEXT       the dialogue label shows TEXT (markup removed; a part of the
 //                              line is enough)
 //   expect log TEXT            the debug log has had a line containing TEXT
+//   kill                       end the program at once, as `kill -9` would: nothing is closed,
+//                              flushed or saved on the way out (what the game keeps as it goes
+//                              is what a player gets back)
 //   screenshot FILE [WxH]      write the current frame as a PNG, 1080x1920 or W by H pixels
 //                              (1-8192 each), the screen letterboxed as a window of that size
 //                              shows it

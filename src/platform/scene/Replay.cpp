@@ -22,7 +22,7 @@ namespace {
 constexpr std::size_t MAX_KEPT_BODY = 1u << 20;
 // How long a playback waits for the actions of other threads it needs (a service's worker that
 // has not got round to them yet).
-constexpr auto ASYNC_PATIENCE = std::chrono::seconds(2);
+constexpr auto ASYNC_PATIENCE = std::chrono::milliseconds(250);
 constexpr const char* SECRET_MARK = "[secret]";
 
 bool IsInput(const ReplayEvent& e) {
@@ -89,6 +89,8 @@ void Replay::Play(std::unique_ptr<ReplayPlayback> playback) {
 }
 
 void Replay::Resume(std::unique_ptr<ReplayPlayback> playback) {
+    // Numbered from here: the recording began where this one is asked for (a scene's start).
+    if (playback) playback->web_base_ = requests_started_;
     resume_next_ = std::move(playback);
 }
 
@@ -139,7 +141,6 @@ void Replay::RunResume(double seconds) {
     resume_ = std::move(resume_next_);
     resume_running_ = true;
     ReplayPlayback& p = *resume_;
-    p.web_base_ = requests_started_;
     // The backend frame it runs in: heard with what came in before it, and nothing more.
     ReplayFrame stood{seconds, 1, std::move(before_)};
     before_.clear();
@@ -157,6 +158,9 @@ void Replay::RunResume(double seconds) {
 
 bool Replay::RunNext(ReplayPlayback& p, FrameOrigin origin) {
     static const ReplayFrame blank;
+    // The ad network's worker keeps up with the frames, as with a player: by the time a frame
+    // runs it has done what was due (a video that has played to its end shows its close button).
+    if (AdNetwork::Exists()) AdNetwork::Instance()->Settle();
     if (p.index_ < p.frames_.size()) {
         const ReplayFrame& f = p.frames_[p.index_];
         const bool first = p.repeat_ == 0;
@@ -245,17 +249,22 @@ void Replay::Apply(ReplayPlayback& p, const ReplayFrame& frame) {
     applying_ = false;
     if (async_needed == 0) return;
     // The notifications of other threads that ran in this frame when recorded: the ad network's
-    // worker delivers what is due by now, the others may need a moment.
+    // worker delivers what is due by now, another thread may need a moment. One that does not
+    // come is no divergence of the game (a service of this run answered otherwise): the frame
+    // runs without it.
     MainThreadQueue& queue = engine_.main_queue_;
-    auto deadline = std::chrono::steady_clock::now() + ASYNC_PATIENCE;
+    auto deadline = std::chrono::steady_clock::now() +
+                    (p.async_short_ ? std::chrono::milliseconds(0) : ASYNC_PATIENCE);
     while (queue.WaitingAsync() < async_needed) {
         if (AdNetwork::Exists()) AdNetwork::Instance()->Settle();
         if (queue.WaitingAsync() >= async_needed) break;
         if (std::chrono::steady_clock::now() >= deadline) {
-            Diverge(p, "frame " + std::to_string(p.frames_run_ + 1) + ": " +
-                           std::to_string(async_needed) +
-                           " notifications of other threads ran when recorded, " +
-                           std::to_string(queue.WaitingAsync()) + " came now");
+            if (!p.async_short_)
+                Log::Warn("replay: frame " + std::to_string(p.frames_run_ + 1) + " had " +
+                          std::to_string(async_needed) +
+                          " notifications of other threads when recorded, " +
+                          std::to_string(queue.WaitingAsync()) + " came now; going on without");
+            p.async_short_ = true;
             break;
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(1));

@@ -87,6 +87,7 @@ private:
     double last_seconds_ = 1.0 / 60.0;
     double clock_ = 0;  // Pace::RealTime: backend time not yet covered by recorded frames
     bool finished_ = false;
+    bool async_short_ = false;  // a notification did not come (told once)
     std::string divergence_;
     // Requests are numbered from where the playback began; those its recording answers.
     std::uint64_t web_base_ = 0;
@@ -105,7 +106,8 @@ public:
 
     // Starts a run's playback from the next backend frame; replaces one running.
     void Play(std::unique_ptr<ReplayPlayback> playback);
-    // Runs `playback` as a resume in the next backend frame.
+    // Runs `playback` as a resume in the next backend frame; its network requests are numbered
+    // from the next one started after this call.
     void Resume(std::unique_ptr<ReplayPlayback> playback);
     bool Playing() const { return run_ && !run_->finished_; }
     // True while a run's playback takes the input: the backend's is dropped and keyboard

@@ -18,14 +18,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-bool IsAction(const ReplayFrame& frame) {
-    using K = ReplayEvent::Kind;
-    for (const ReplayEvent& e : frame.events)
-        if (e.kind == K::Down || e.kind == K::Up || e.kind == K::Key || e.kind == K::Text)
-            return true;
-    return false;
-}
-
 // run-20260102-030405-1234.replay: sorted by name, oldest first.
 std::string FileName() {
     std::time_t now = std::time(nullptr);
@@ -100,7 +92,7 @@ void ReplayFileWriter::OnFrame(const ReplayFrame& frame, FrameOrigin origin) {
     // The frames a resume runs are its own recording's; the run holds the frame they ran in.
     if (!out_.is_open() || origin == FrameOrigin::Resumed || origin == FrameOrigin::Settled) return;
     ReplayLog::Append(pending_, frame);
-    if (IsAction(frame) || ReplayLog::FrameCount(pending_) >= FLUSH_FRAMES) Flush();
+    if (ReplayLog::TakesAction(frame) || ReplayLog::FrameCount(pending_) >= FLUSH_FRAMES) Flush();
 }
 
 void ReplayFileWriter::Flush() {
