@@ -13,6 +13,15 @@ PACKAGES=(
   curl
 )
 TEST_PACKAGES=(libmcrypt-dev xvfb xdotool xauth clang-format)
+# The fuzz targets (scripts/fuzz.sh): clang and its libFuzzer runtime, which clang only
+# recommends (so --no-install-recommends would leave it out). Bookworm has clang 16, and clang
+# 14 as its default; without package lists yet, 16 is asked for.
+clang_version=16
+if ! apt-cache policy clang-16 2>/dev/null | grep -q 'Candidate: [0-9]' &&
+  apt-cache policy clang-14 2>/dev/null | grep -q 'Candidate: [0-9]'; then
+  clang_version=14
+fi
+TEST_PACKAGES+=("clang-$clang_version" "libclang-rt-$clang_version-dev")
 
 want=("${PACKAGES[@]}")
 if [ "${1:-}" = "--with-tests" ]; then want+=("${TEST_PACKAGES[@]}"); shift; fi

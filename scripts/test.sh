@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Builds the game and runs every test: once in the normal build, once more built with
-# AddressSanitizer and UndefinedBehaviorSanitizer. Installs what it needs first (Debian).
+# AddressSanitizer and UndefinedBehaviorSanitizer, with a short pass of the fuzz targets between
+# (ESCAPE_SKIP_FUZZ=1 and ESCAPE_SKIP_SANITIZERS=1 leave those out). Installs what it needs
+# first (Debian).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -9,6 +11,11 @@ jobs=$(nproc)
 
 echo "== tests"
 ctest --test-dir build --output-on-failure -j "$jobs" --timeout 300
+
+if [ "${ESCAPE_SKIP_FUZZ:-0}" != "1" ]; then
+  echo "== fuzz targets, a few seconds each (scripts/fuzz.sh --long for a long run)"
+  FUZZ_JOBS=$jobs ./scripts/fuzz.sh
+fi
 
 if [ "${ESCAPE_SKIP_SANITIZERS:-0}" != "1" ]; then
   echo "== tests under AddressSanitizer and UndefinedBehaviorSanitizer"

@@ -10,13 +10,13 @@
 
 namespace ads {
 
-void AdExtensions::MethodCall(std::source_location where) {
+void AdExtensions::MethodCall(CallSite where) {
     MethodCall("", where);
 }
 
-void AdExtensions::MethodCall(std::string_view value, std::source_location where) {
-    std::string file = std::filesystem::path(where.file_name()).filename().string();
-    AdDebug::Log(file + ":" + std::string(value) + "(" + std::to_string(where.line()) + ")");
+void AdExtensions::MethodCall(std::string_view value, CallSite where) {
+    std::string file = std::filesystem::path(where.file).filename().string();
+    AdDebug::Log(file + ":" + std::string(value) + "(" + std::to_string(where.line) + ")");
 }
 
 std::string AdExtensions::ColorToUInt(platform::Color color) {

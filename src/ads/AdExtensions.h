@@ -8,7 +8,6 @@
 #include <functional>
 #include <initializer_list>
 #include <optional>
-#include <source_location>
 #include <span>
 #include <sstream>
 #include <string>
@@ -18,6 +17,17 @@
 #include "platform/core/Math.h"
 
 namespace ads {
+
+// The calling place of a function, through the compiler builtins that std::source_location is
+// made of: clang 14 has those but not the one libstdc++'s std::source_location needs.
+struct CallSite {
+    const char* file = "";
+    unsigned line = 0;
+    static constexpr CallSite Current(const char* file = __builtin_FILE(),
+                                      unsigned line = __builtin_LINE()) {
+        return {file, line};
+    }
+};
 
 class AdExtensions {
 public:
@@ -37,9 +47,8 @@ public:
     }
 
     // Ad-logs "FILE:VALUE(LINE)" for the calling place.
-    static void MethodCall(std::source_location where = std::source_location::current());
-    static void MethodCall(std::string_view value,
-                           std::source_location where = std::source_location::current());
+    static void MethodCall(CallSite where = CallSite::Current());
+    static void MethodCall(std::string_view value, CallSite where = CallSite::Current());
 
     template <class T>
     requires std::is_enum_v<T> || std::integral<T>

@@ -1,5 +1,7 @@
 #include "app/OpeningManager.h"
 
+#include <algorithm>
+
 #include "game/framework/ItemManager.h"
 #include "game/framework/UIManager.h"
 #include "game/framework/UI_Fade.h"
@@ -7,10 +9,12 @@
 #include "game/framework/UpscreenManager.h"
 #include "platform/core/Log.h"
 #include "platform/scene/Engine.h"
+#include "platform/scene/Tween.h"
 #include "platform/services/AudioKit.h"
 
 namespace app {
 
+using platform::GameObject;
 using platform::Routine;
 
 ESCAPE_REGISTER_COMPONENT(OpeningManager, game::GameManager) {
@@ -42,9 +46,36 @@ Routine OpeningManager::Opening_01() {
         co_await ui->mid_fade->FadeOut(3, 1);
     }
     if (bottom_fade) co_await bottom_fade->FadeIn(0.01f, 0);
-    PlaySound("upscreen");
-    UpscreenShow("TextUp", "upscreen");
+    UpscreenShow("TextUp", "upscreen");  // with its sound
+    StartRoutine(ShowBeat(0), "ShowBeat");
     TextShow(TEXT_EVENT, 0);
+}
+
+void OpeningManager::TapBtnAction() {
+    const std::string code = TextGimmic();
+    if (code.empty()) return;
+    for (size_t i = 0; i < opening_beats.size(); ++i)
+        if (opening_beats[i] && opening_beats[i]->Name() == code)
+            StartRoutine(ShowBeat(static_cast<int>(i)), "ShowBeat");
+}
+
+Routine OpeningManager::ShowBeat(int num) {
+    if (num < 0 || static_cast<size_t>(num) >= opening_beats.size()) co_return;
+    GameObject* picture = opening_beats[static_cast<size_t>(num)];
+    if (!picture) co_return;
+    beat = num;
+    SetActive(picture, true);
+    float fade_seconds = 0;
+    for (auto& c : picture->Components())
+        if (auto* tween = dynamic_cast<platform::Tween*>(c.get())) {
+            tween->PlayForward();
+            tween->ResetToBeginning();
+            if (dynamic_cast<platform::TweenAlpha*>(tween))
+                fade_seconds = std::max(fade_seconds, tween->delay + tween->duration);
+        }
+    co_await platform::WaitSeconds(fade_seconds);
+    // Covered now; a later beat may already be fading in over this one.
+    for (int i = 0; i < num; ++i) SetActive(opening_beats[static_cast<size_t>(i)], false);
 }
 
 void OpeningManager::BackBtnAction() {

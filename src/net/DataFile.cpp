@@ -140,9 +140,13 @@ DataFile::Result DataFile::StandaloneDataLoad() {
 DataFile::Result DataFile::Create() {
     std::string text;
     for (const auto& [key, value] : mapinfo) {  // a std::map walks in key order
-        if (key.empty() || key.find_first_of("=&\r\n") != std::string::npos)
+        // A key starting with a byte-order mark would lose it when read back (a reader drops
+        // the mark at the start of a file).
+        if (key.empty() || key.find_first_of("=&\r\n") != std::string::npos ||
+            platform::StartsWith(key, BOM))
             return Result::Fail("StageData: key '" + key +
-                                "' cannot be stored (empty, or holds = & or a line break)");
+                                "' cannot be stored (empty, starts with a byte-order mark, or "
+                                "holds = & or a line break)");
         if (value.find_first_of("=&\r\n") != std::string::npos)
             return Result::Fail("StageData: the value of '" + key +
                                 "' cannot be stored (holds = & or a line break)");

@@ -24,11 +24,15 @@ constexpr std::uint8_t Mul(std::uint8_t a, std::uint8_t b) {
     return product;
 }
 
-// Multiplicative inverse in GF(2^8) as a^254; 0 maps to 0 as the cipher defines.
+// Multiplicative inverse in GF(2^8) as a^254, by squaring (clang's constant evaluation gives up
+// on 254 multiplications for each of the 256 bytes); 0 maps to 0 as the cipher defines.
 constexpr std::uint8_t Inverse(std::uint8_t a) {
-    std::uint8_t result = 1;
-    for (int i = 0; i < 254; ++i) result = Mul(result, a);
-    return a == 0 ? 0 : result;
+    std::uint8_t result = 1, power = a;
+    for (int e = 254; e != 0; e >>= 1) {
+        if (e & 1) result = Mul(result, power);
+        power = Mul(power, power);
+    }
+    return result;
 }
 
 constexpr std::uint8_t RotL8(std::uint8_t b, int n) {

@@ -43,7 +43,8 @@ protected:
         return heading->GetComponent<platform::UILabel>()->text;
     }
     bool FrameDrawn() {
-        for (const auto& c : platform::DrawList::Build(*engine).Commands())
+        const platform::DrawList frame = platform::DrawList::Build(*engine);
+        for (const auto& c : frame.Commands())
             if (c.sprite == "notice_frame") return true;
         return false;
     }

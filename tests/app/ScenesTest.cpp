@@ -230,6 +230,32 @@ TEST_F(ScenesTest, OpeningShowsItsTextOverTheCloseUpAndLeavesForStageOneOnce) {
     EXPECT_TRUE(Logged("Stage01.scene") || SceneLoaded("Stage01"));
 }
 
+// Each beat of the story brings its own picture in with the line that begins it, and the
+// pictures it covers go once it has faded in.
+TEST_F(ScenesTest, OpeningShowsEachBeatsPictureWithItsLine) {
+    LoadScene("Opening");
+    Seconds(6.5);
+    auto* opening = dynamic_cast<app::OpeningManager*>(game::GameManager::Instance());
+    ASSERT_NE(opening, nullptr);
+    const std::vector<std::string> beats = {"opening_lighthouse", "opening_carving",
+                                            "opening_lamp",       "opening_stairs",
+                                            "opening_fall",       "opening_forest"};
+    ASSERT_EQ(opening->opening_beats.size(), beats.size());
+    // The beat on screen at each of the eleven lines: arrival, carving, lamp, stairs, fall,
+    // forest.
+    const int beat_of_line[] = {0, 0, 0, 1, 1, 1, 2, 3, 3, 4, 5};
+    for (int line = 0; line < 11; ++line) {
+        SCOPED_TRACE("line " + std::to_string(line));
+        if (line > 0) Tap("BtnTap");
+        Seconds(3);  // the line written out, the beat's fade over
+        ASSERT_EQ(opening->text_pointer, line);
+        EXPECT_EQ(opening->Beat(), beat_of_line[line]);
+        for (size_t b = 0; b < beats.size(); ++b)
+            EXPECT_EQ(Active(beats[b]), static_cast<int>(b) == beat_of_line[line]) << beats[b];
+    }
+    EXPECT_TRUE(Active("BtnBack"));
+}
+
 // --- Movie control ----------------------------------------------------------------------------
 
 class VideoTest : public app_test::AppFixture {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 
 #include "game/FrameworkFixture.h"
 #include "game/framework/ItemManager.h"
@@ -219,6 +220,40 @@ TEST_F(CloseUpTest, CloseUpsAreParkedInARowBeforeTheirPlacesAreRecorded) {
     EXPECT_TRUE(Shown("B"));
     Gm()->UpscreenClose();
     EXPECT_EQ(Obj("Upscreen/B")->WorldPosition(), up->positions[1]);
+}
+
+// The veil behind the close-ups: on while a close-up that takes it is shown, whatever the
+// stack did to get there, and never collected or parked as a close-up itself.
+TEST_F(CloseUpTest, TheVeilLiesBehindEveryShownCloseUpButTheUndimmedOnes) {
+    LoadStage("Stage01", R"SCN(
+extend @Upscreen UpscreenManager.dim=@Upscreen/Dim UpscreenManager.no_dim=[@Upscreen/TextUp] {
+    node Dim active=false pos=(0, 0, 0.1) { SpriteRenderer sprite="up_closeup_dim" size=(10.8, 19.2) }
+}
+)SCN");
+    game::UpscreenManager* up = Gm()->up_screen;
+    GameObject* dim = Obj("Upscreen/Dim");
+    EXPECT_EQ(std::find(up->objects.begin(), up->objects.end(), dim), up->objects.end());
+    EXPECT_EQ(dim->LocalPosition(), (Vec3{0, 0, 0.1f})) << "not parked";
+    struct Step {
+        const char* what;
+        std::function<void()> act;
+        bool veiled;
+    };
+    const Step steps[] = {
+        {"a close-up", [&] { up->Show("A"); }, true},
+        {"another over it", [&] { up->Show("B"); }, true},
+        {"back to the first", [&] { up->Back(); }, true},
+        {"changed to the dialogue view", [&] { up->Change("TextUp"); }, false},
+        {"a close-up over the dialogue view", [&] { up->Show("item_knife_01"); }, true},
+        {"back to the dialogue view", [&] { up->Back(); }, false},
+        {"changed to a name with no close-up", [&] { up->Change("Nowhere"); }, false},
+        {"a close-up again", [&] { up->Change("A"); }, true},
+        {"closed", [&] { up->Close(); }, false},
+    };
+    for (const Step& step : steps) {
+        step.act();
+        EXPECT_EQ(dim->ActiveSelf(), step.veiled) << step.what;
+    }
 }
 
 // --- The inventory ----------------------------------------------------------------------------

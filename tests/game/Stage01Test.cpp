@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
+#include <vector>
 
 #include "game/FrameworkFixture.h"
 #include "game/framework/BtnManager.h"
@@ -13,6 +15,7 @@
 #include "game/stages/Manager01.h"
 #include "platform/scene/BoxCollider.h"
 #include "platform/scene/Engine.h"
+#include "platform/scene/SpriteRenderer.h"
 #include "platform/scene/Tween.h"
 #include "storage/PrefKeys.h"
 #include "storage/Prefs.h"
@@ -170,6 +173,40 @@ TEST_F(Stage01Test, LeverWithoutTheGearTurnsNothing) {
     EXPECT_NEAR(gear->LocalRotation().z, 36, 1e-3);
 }
 
+TEST_F(Stage01Test, TheRoomShowsTheMachineAsItsCloseUpDoes) {
+    GameObject* machine = Obj("World/Location1/Sc01_Machine");
+    GameObject* turned = Obj("World/Location1/Sc01_Machine_Turned");
+    GameObject* room_gear = Obj("World/Location1/Sc01_Gear");
+    auto machine_picture = [&] { return machine->GetComponent<platform::SpriteRenderer>(); };
+    ASSERT_TRUE(machine_picture()->enabled);
+    ASSERT_FALSE(turned->ActiveSelf());
+
+    // The set gear sits on the room machine's axle where the close-up's empty seat is: the
+    // same place across the machine's width.
+    GameObject* seat = Obj("Upscreen/Common/Sc01_Machine/St01_Set_Gear");
+    const float seat_across = seat->LocalPosition().x / 10;  // the close-up is 10 units wide
+    const float room_across =
+        (room_gear->LocalPosition().x - machine->LocalPosition().x) / machine_picture()->size.x;
+    EXPECT_NEAR(room_across, seat_across, 0.03);
+
+    Hit("World/Location0/St01_Gear");
+    gm->UpscreenShow("Sc01_Machine", "upscreen");
+    Hit("Upscreen/Common/Sc01_Machine/St01_Set_Gear");
+    EXPECT_TRUE(room_gear->ActiveSelf());
+    EXPECT_FALSE(turned->ActiveSelf());
+
+    // After the lever the room has the turned picture in place of both, and the machine still
+    // opens its close-up.
+    Hit("Upscreen/Common/Sc01_Machine/St01_Lever");
+    Seconds(4.5);
+    EXPECT_TRUE(turned->ActiveSelf());
+    EXPECT_FALSE(machine_picture()->enabled);
+    EXPECT_FALSE(room_gear->ActiveSelf());
+    gm->UpscreenClose();
+    Hit(machine->Path());
+    EXPECT_EQ(gm->up_screen->now_up, "Sc01_Machine");
+}
+
 // --- The rows that only talk ---------------------------------------------------------------
 
 TEST_F(Stage01Test, TalkingRowsOpenTheirCloseUpAndShowTheirLine) {
@@ -186,6 +223,12 @@ TEST_F(Stage01Test, TalkingRowsOpenTheirCloseUpAndShowTheirLine) {
         {"Upscreen/Common/Sc01_BookShelf/Sc01_ShelfDoor_OpenLeft/St01_SketchBook",
          "St01_SketchBook", "Common_02:6"},
         {"Upscreen/Common/Sc01_Cabinet/St01_Input", "St01_Input", ""},
+        {"World/Location0/St01_Wreck", "TextUp", "Stage:24"},
+        {"World/Location0/St01_Tree", "TextUp", "Stage:30"},
+        {"World/Location1/St01_Window", "TextUp", "Stage:32"},
+        {"World/Location1/St01_Table", "TextUp", "Stage:34"},
+        {"Upscreen/Common/Sc01_Cabinet/St01_Cabinet_Panel", "", "Stage:36"},
+        {"Upscreen/Common/Sc01_Cabinet/St01_Input/St01_Drawer_Locked", "", "Stage:38"},
         // Without the other half of the pair selected the pen and the sharpener stay.
         {"Upscreen/item_pen_01/Up_Pen_01", "", "Stage:0"},
     };
@@ -198,17 +241,68 @@ TEST_F(Stage01Test, TalkingRowsOpenTheirCloseUpAndShowTheirLine) {
     }
 }
 
+TEST_F(Stage01Test, TheTreeTellsOfSomeoneUnderItUntilSheHasBeenMet) {
+    gm->intro_flg = 2;  // the clearing reached, the girl not met yet
+    Hit("World/Location0/St01_Tree");
+    EXPECT_EQ(Shown(), "Stage:28");
+    gm->UpscreenClose();
+    gm->intro_flg = 4;
+    Hit("World/Location0/St01_Tree");
+    EXPECT_EQ(Shown(), "Stage:30");
+}
+
 // --- The keys kept for stage 2 ----------------------------------------------------------------
 
-TEST_F(Stage01Test, KnifeAndArmKeysFollowThePickUps) {
-    Hit("World/Location1/St01_Knife");
-    EXPECT_EQ(Prefs::Get(PrefKeys::ITEM_KNIFE), "get");
-    EXPECT_EQ(Prefs::Get(PrefKeys::ITEM_KNIFE2), "");
-    Hit("Upscreen/Common/Sc01_Cabinet/Sc01_Drawer_Open/St01_KnifeCase");
-    EXPECT_EQ(Prefs::Get(PrefKeys::ITEM_KNIFE), "");
-    EXPECT_EQ(Prefs::Get(PrefKeys::ITEM_KNIFE2), "get");
-    EXPECT_FALSE(Has("item_knife_01"));
-    EXPECT_TRUE(Has("item_knife_02"));
+// Stage 2 starts with one knife for each knife key stored, so the keys must name exactly the
+// knives held, in whatever order the knife and its case were tapped.
+struct KnifeOrderCase {
+    const char* name;
+    std::vector<const char*> taps;  // "knife" or "case", while the case is there to be tapped
+    const char* knife;              // stored "item_knife"
+    const char* knife2;             // stored "item_knife2"
+    int loose, cased;               // knives held
+    bool case_left;                 // the case still lies in the drawer
+    const char* shown;              // the text after the last tap
+};
+
+class KnifeOrders : public Stage01Test, public ::testing::WithParamInterface<KnifeOrderCase> {};
+
+TEST_P(KnifeOrders, StoredKeysNameTheKnivesHeld) {
+    const KnifeOrderCase& c = GetParam();
+    GameObject* knife_case = Obj("Upscreen/Common/Sc01_Cabinet/Sc01_Drawer_Open/St01_KnifeCase");
+    for (const char* tap : c.taps) {
+        if (std::string(tap) == "knife") {
+            Hit("World/Location1/St01_Knife");
+        } else {
+            ASSERT_TRUE(knife_case->ActiveSelf()) << "the case was tapped after it was taken";
+            Hit(knife_case->Path());
+        }
+    }
+    EXPECT_EQ(Prefs::Get(PrefKeys::ITEM_KNIFE), c.knife);
+    EXPECT_EQ(Prefs::Get(PrefKeys::ITEM_KNIFE2), c.knife2);
+    auto count = [&](const std::string& item) {
+        int n = 0;
+        for (const std::string& box : gm->item->box_state) n += box == item;
+        return n;
+    };
+    EXPECT_EQ(count("item_knife_01"), c.loose);
+    EXPECT_EQ(count("item_knife_02"), c.cased);
+    EXPECT_EQ(knife_case->ActiveSelf(), c.case_left);
+    EXPECT_EQ(Shown(), c.shown);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, KnifeOrders,
+    ::testing::Values(
+        KnifeOrderCase{"KnifeThenCase", {"knife", "case"}, "", "get", 0, 1, false, "Item:6"},
+        // The case holds no knife of its own: before the knife it only says where one belongs.
+        KnifeOrderCase{"CaseAlone", {"case"}, "", "", 0, 0, true, "Stage:22"},
+        KnifeOrderCase{"CaseThenKnife", {"case", "knife"}, "get", "", 1, 0, true, "Item:4"},
+        KnifeOrderCase{
+            "CaseKnifeCase", {"case", "knife", "case"}, "", "get", 0, 1, false, "Item:6"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(Stage01Test, ArmKeyFollowsItsPickUp) {
     EXPECT_EQ(Prefs::Get(PrefKeys::ITEM_ARM), "");
     Hit("World/Location0/St01_MagicHand");
     EXPECT_EQ(Prefs::Get(PrefKeys::ITEM_ARM), "get");
@@ -244,6 +338,11 @@ TEST_F(Stage01Test, BurstOfDialTapsIsJudgedOnceAfterTheLast) {
                     ->enabled);
     for (GameObject* key : gm->st01_btn_input)
         EXPECT_FALSE(key->GetComponent<platform::BoxCollider>()->enabled);
+    // The room's cabinet shows its drawer without the lock too, and still opens its close-up.
+    GameObject* cabinet = Obj("World/Location1/Sc01_Cabinet");
+    EXPECT_TRUE(Obj("World/Location1/Sc01_Cabinet_Unlocked")->ActiveSelf());
+    EXPECT_FALSE(cabinet->GetComponent<platform::SpriteRenderer>()->enabled);
+    EXPECT_TRUE(cabinet->GetComponent<platform::BoxCollider>()->enabled);
 }
 
 // --- The stage's own sketchbook ---------------------------------------------------------------

@@ -146,13 +146,15 @@ TEST_F(DataFileTest, NamesOutsideTheDataFolderAreRefused) {
 
 TEST_F(DataFileTest, CreateRefusesPairsThatWouldNotReadBack) {
     WriteStageFile("old=1");
-    for (auto [key, value] : std::vector<std::pair<std::string, std::string>>{{"", "v"},
-                                                                              {"a=b", "v"},
-                                                                              {"a&b", "v"},
-                                                                              {"k", "x=y"},
-                                                                              {"k", "x&y"},
-                                                                              {"k", "two\nlines"},
-                                                                              {"k\r", "v"}}) {
+    for (auto [key, value] :
+         std::vector<std::pair<std::string, std::string>>{{"", "v"},
+                                                          {"a=b", "v"},
+                                                          {"a&b", "v"},
+                                                          {"k", "x=y"},
+                                                          {"k", "x&y"},
+                                                          {"k", "two\nlines"},
+                                                          {"k\r", "v"},
+                                                          {"\xEF\xBB\xBFk", "v"}}) {
         SCOPED_TRACE(key + "|" + value);
         DataFile::mapinfo = {{"fine", "1"}, {key, value}};
         auto created = DataFile::Create();

@@ -52,8 +52,12 @@ node UI layer=ui {
     UI_Clear obj=@UI/Clear bases=@UI/Clear/Base btn_clear=@UI/Clear/BtnClear
     UI_Joint obj=@UI/Joint st_num_01=@UI/Joint/StageNum
 
-    # The speakers stand over the world, under the toolbar. Left, Right and Center only mark
-    # the three places.
+    # The speakers stand over the world, under the toolbar, full length on one ground line: each
+    # body's lower edge at y -600, so the boots (40 above it) end at the bottom bar's top edge
+    # whatever the speaker's height. Left, Right and Center only mark the three places. A body carries all
+    # but the eyes, brows and mouth, which its Face draws; a line's face= names one of the
+    # faces listed on that Face (the first is the scene's default). The girl's body has a
+    # second picture, her changed look, for her lines after the change.
     node Cast {
         UIPanel depth=5
         node Left pos=(-300, -220, 0) { UISprite sprite="chara_spot" width=20 height=20 color=#ffffff00 }
@@ -61,27 +65,46 @@ node UI layer=ui {
         node Center pos=(0, -220, 0) { UISprite sprite="chara_spot" width=20 height=20 color=#ffffff00 }
         node Man active=false pos=(0, -220, 0) {
             UISprite sprite="chara_man" width=420 height=760
-            node Face pos=(0, 250, 0) { UISprite sprite="face_man" width=220 height=220 depth=1 }
+            node Face pos=(0, 250, 0) {
+                UISprite sprite="face_man" width=220 height=220 depth=1
+                UI_SpriteController sprite=@. sprites=["face_man", "face_man_1", "face_man_2", "face_man_3", "face_man_4", "face_man_5"]
+            }
         }
-        node Girl active=false pos=(0, -220, 0) {
+        node Girl active=false pos=(0, -260, 0) {
             UISprite sprite="chara_girl" width=380 height=680
-            node Face pos=(0, 220, 0) { UISprite sprite="face_girl" width=200 height=200 depth=1 }
+            UI_SpriteController sprite=@. sprites=["chara_girl", "chara_girl_changed"]
+            node Face pos=(0, 220, 0) {
+                UISprite sprite="face_girl" width=200 height=200 depth=1
+                UI_SpriteController sprite=@. sprites=["face_girl", "face_girl_1", "face_girl_2", "face_girl_3", "face_girl_4", "face_girl_5"]
+            }
         }
         node Trader active=false pos=(0, -220, 0) {
             UISprite sprite="chara_trader" width=420 height=760
-            node Face pos=(0, 250, 0) { UISprite sprite="face_trader" width=220 height=220 depth=1 }
+            node Face pos=(0, 250, 0) {
+                UISprite sprite="face_trader" width=220 height=220 depth=1
+                UI_SpriteController sprite=@. sprites=["face_trader", "face_trader_1", "face_trader_2", "face_trader_3", "face_trader_4", "face_trader_5"]
+            }
         }
-        node Guest_01 active=false pos=(0, -220, 0) {
+        node Guest_01 active=false pos=(0, -230, 0) {
             UISprite sprite="chara_guest_01" width=400 height=740
-            node Face pos=(0, 240, 0) { UISprite sprite="face_guest_01" width=210 height=210 depth=1 }
+            node Face pos=(0, 240, 0) {
+                UISprite sprite="face_guest_01" width=210 height=210 depth=1
+                UI_SpriteController sprite=@. sprites=["face_guest_01", "face_guest_01_1", "face_guest_01_2", "face_guest_01_3", "face_guest_01_4", "face_guest_01_5"]
+            }
         }
-        node Guest_02 active=false pos=(0, -220, 0) {
+        node Guest_02 active=false pos=(0, -230, 0) {
             UISprite sprite="chara_guest_02" width=400 height=740
-            node Face pos=(0, 240, 0) { UISprite sprite="face_guest_02" width=210 height=210 depth=1 }
+            node Face pos=(0, 240, 0) {
+                UISprite sprite="face_guest_02" width=210 height=210 depth=1
+                UI_SpriteController sprite=@. sprites=["face_guest_02", "face_guest_02_1", "face_guest_02_2", "face_guest_02_3", "face_guest_02_4", "face_guest_02_5"]
+            }
         }
-        node Guest_03 active=false pos=(0, -220, 0) {
+        node Guest_03 active=false pos=(0, -230, 0) {
             UISprite sprite="chara_guest_03" width=400 height=740
-            node Face pos=(0, 240, 0) { UISprite sprite="face_guest_03" width=210 height=210 depth=1 }
+            node Face pos=(0, 240, 0) {
+                UISprite sprite="face_guest_03" width=210 height=210 depth=1
+                UI_SpriteController sprite=@. sprites=["face_guest_03", "face_guest_03_1", "face_guest_03_2", "face_guest_03_3", "face_guest_03_4", "face_guest_03_5"]
+            }
         }
     }
 

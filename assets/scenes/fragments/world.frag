@@ -14,13 +14,21 @@
 # and states the starting state of the shared world that its story needs the same way
 # (extend @Upscreen/Common/Sc01_Box/Sc01_Box_Close BoxCollider.enabled=false).
 #
+# The fragment draws the world untouched: every door, lid and drawer closed and tappable,
+# nothing built, fitted, cleaned or dug, no ship yet and the great stone in the passage. The
+# later states (the machine turned, the lock gone, the door open, ...) are inactive pictures
+# beside the ones they replace, with no collider, so the object under them still takes the tap.
+# Each stage states at its top, with extend, its own locks and what the earlier stages did: the
+# table and the lines for every stage are in docs/adding-a-stage.md ("The shared world at the
+# start of each stage").
+#
 # Locations: the one shown sits at the origin; the others are parked 20 units apart along x
 # (location n at x = 20 n). Depths: locations at z 0 with their objects at z -0.1 .. -0.5, the
 # location blocker at z -1, the close-ups at z -5 (the close-up controller's depth; it parks
 # them out of view itself), their contents at z -5.05 .. -5.4, the close-up blocker at z -6.
 #
-# What each stage may use is gated by the controller (shared gimmicks and stage gating): the
-# cabin's box, right cupboard and toolbox open in later stages, the ship and the cave hole
+# What each stage may use is also gated by the controller (shared gimmicks and stage gating):
+# the cabin's box, right cupboard and toolbox open in later stages, the ship and the cave hole
 # appear from stage 5, the big stone leaves in the last stage.
 node World {
     ScreenManager blocker=@World/Blocker
@@ -46,11 +54,14 @@ node World {
     node Location0 pos=(0, 0, 0) {
         SpriteRenderer sprite="sc00_clearing" size=(10.8, 19.2)
         node Sc00_Tree pos=(-2.2, 2.5, -0.1) { SpriteRenderer sprite="sc00_tree" size=(5, 7) order=1 }
-        # The ship that comes down in a later chapter; its close-up carries the remark.
-        node Sc00_Ship pos=(2.8, 4, -0.2) {
+        # The ship that comes down in a later chapter (it fades in at the end of stage 5); its
+        # close-up carries the remark. Mended, once it has flown (stage 7, the endings).
+        node Sc00_Ship active=false pos=(2.8, 4, -0.2) {
             SpriteRenderer sprite="sc00_ship" size=(3.6, 2.4) order=2
             BoxCollider
+            TweenAlpha from=0 to=1 duration=3
         }
+        node Sc00_Ship_Ready active=false pos=(2.8, 4, -0.25) { SpriteRenderer sprite="sc00_ship_ready" size=(3.6, 2.4) order=3 }
     }
     # The cabin: bookshelf with two cupboards, the cabinet with its locked drawer, the gear
     # machine, the box and the toolbox, a note pinned to the wall.
@@ -60,6 +71,8 @@ node World {
             SpriteRenderer sprite="sc01_bookshelf" size=(3.6, 5.6) order=1
             BoxCollider
         }
+        # The handle carved for the right cupboard, on the pale mark where the old one was.
+        node Sc01_Handle active=false pos=(-2.775, 1.08, -0.15) { SpriteRenderer sprite="sc01_handle" size=(0.28, 0.5) order=2 }
         node Sc01_Hint pos=(1, 5.2, -0.1) {
             SpriteRenderer sprite="sc01_hint" size=(1.6, 1.2) order=1
             BoxCollider
@@ -68,12 +81,16 @@ node World {
             SpriteRenderer sprite="sc01_machine" size=(3.4, 2.8) order=1
             BoxCollider
         }
-        # The machine's gear seen from the room once it is set.
-        node Sc01_Gear active=false pos=(2.8, 2.6, -0.2) { SpriteRenderer sprite="sc01_gear" size=(1, 1) order=2 }
+        # The machine after the lever: its gears on their axles, marks turned, lever down.
+        node Sc01_Machine_Turned active=false pos=(2.8, 2.6, -0.15) { SpriteRenderer sprite="sc01_machine_turned" size=(3.4, 2.8) order=2 }
+        # The machine's gear seen from the room once it is set, on its seat.
+        node Sc01_Gear active=false pos=(1.97, 2.73, -0.2) { SpriteRenderer sprite="sc01_gear" size=(1, 1) order=2 }
         node Sc01_Cabinet pos=(2.6, -1.4, -0.1) {
             SpriteRenderer sprite="sc01_cabinet" size=(3.4, 3) order=1
             BoxCollider
         }
+        # The cabinet once its drawer's lock is off.
+        node Sc01_Cabinet_Unlocked active=false pos=(2.6, -1.4, -0.15) { SpriteRenderer sprite="sc01_cabinet_unlocked" size=(3.4, 3) order=2 }
         node Sc01_Box pos=(-3.4, -2.6, -0.1) {
             SpriteRenderer sprite="sc01_box" size=(2.2, 1.6) order=1
             BoxCollider
@@ -82,6 +99,8 @@ node World {
             SpriteRenderer sprite="sc01_toolbox" size=(2.2, 1.4) order=1
             BoxCollider
         }
+        # The toolbox once its padlock is off (stage 6 opens it).
+        node Sc01_Toolbox_Unlocked active=false pos=(-0.6, -3.2, -0.15) { SpriteRenderer sprite="sc01_toolbox_unlocked" size=(2.2, 1.4) order=2 }
     }
     node Location2 pos=(40, 0, 0) {
         SpriteRenderer sprite="sc02_waterfall" size=(10.8, 19.2)
@@ -110,6 +129,8 @@ node World {
             SpriteRenderer sprite="sc03_box" size=(2, 1.6) order=1
             BoxCollider
         }
+        # The strongbox once opened (stage 6): backing out of its close-up leaves it open.
+        node Sc03_Box_Opened active=false pos=(3, -2.6, -0.15) { SpriteRenderer sprite="sc03_box_open" size=(2, 1.6) order=2 }
     }
     # The riverbank with the shack.
     node Location4 pos=(80, 0, 0) {
@@ -118,7 +139,13 @@ node World {
             SpriteRenderer sprite="sc04_shack" size=(4.4, 4) order=1
             BoxCollider
         }
-        node Sc04_River_00 pos=(0, -2.6, -0.1) { SpriteRenderer sprite="sc04_river_00" size=(10.8, 2.4) order=1 }
+        # The shack once its door is unlocked (stage 5).
+        node Sc04_Shack_Open active=false pos=(-2, 2.6, -0.15) { SpriteRenderer sprite="sc04_shack_open" size=(4.4, 4) order=2 }
+        # The murky river over the clean one, which stage 4's cleaner lets show as it fades.
+        node Sc04_River_00 pos=(0, -2.6, -0.1) {
+            SpriteRenderer sprite="sc04_river_00" size=(10.8, 2.4) order=2
+            TweenAlpha from=1 to=0 duration=3
+        }
         node Sc04_River_01 active=false pos=(0, -2.6, -0.1) { SpriteRenderer sprite="sc04_river_01" size=(10.8, 2.4) order=1 }
     }
     # The cliff with the cave mouth and a crack in the rock.
@@ -132,6 +159,8 @@ node World {
             SpriteRenderer sprite="sc05_fill" size=(2, 1.6) order=1
             BoxCollider
         }
+        # The crack once it has been dug out (stage 5).
+        node Sc05_Fill_Dug active=false pos=(-3, -1.8, -0.15) { SpriteRenderer sprite="sc05_fill_dug" size=(2, 1.6) order=2 }
     }
     node Location6 pos=(120, 0, 0) {
         SpriteRenderer sprite="sc06_cave" size=(10.8, 19.2)
@@ -139,7 +168,15 @@ node World {
             SpriteRenderer sprite="sc06_passage" size=(2.6, 3.4) order=1
             BoxCollider
         }
-        node Sc06_BigStone active=false pos=(0, 1, -0.2) { SpriteRenderer sprite="sc06_bigstone" size=(3.4, 3.4) order=2 }
+        # The great stone in the passage: it fades as stage 6 breaks it, and is gone after.
+        node Sc06_BigStone pos=(0, 1, -0.2) {
+            SpriteRenderer sprite="sc06_bigstone" size=(3.4, 3.4) order=2
+            TweenAlpha from=1 to=0 duration=2
+        }
+        # The mine trolley on the rails, its wheel missing; once stage 5 has fitted the wheel it
+        # has rolled up the rails to the passage.
+        node Sc06_Trolley pos=(0, -3.9, -0.1) { SpriteRenderer sprite="sc06_trolley" size=(2.8, 2.2) order=1 }
+        node Sc06_Trolley_Moved active=false pos=(0, -1.5, -0.15) { SpriteRenderer sprite="sc06_trolley_moved" size=(1.6, 1.26) order=1 }
     }
     node Location7 pos=(140, 0, 0) { SpriteRenderer sprite="sc07_deep_cave" size=(10.8, 19.2) }
 
@@ -148,7 +185,7 @@ node World {
 }
 
 node Upscreen layer=closeup pos=(0, 0, -5) {
-    UpscreenManager blocker=@Upscreen/Blocker
+    UpscreenManager blocker=@Upscreen/Blocker dim=@Upscreen/Dim no_dim=[@Upscreen/Common/TextUp]
         sc01_drawer_open=[@Upscreen/Common/Sc01_Cabinet/Sc01_Drawer_Open, @Upscreen/Common/Sc01_Cabinet/Sc01_Drawer_Close]
         sc01_box_open=[@Upscreen/Common/Sc01_Box/Sc01_Box_Open, @Upscreen/Common/Sc01_Box/Sc01_Box_Close]
         sc01_gear=[@Upscreen/Common/Sc01_Machine/Gear_00, @Upscreen/Common/Sc01_Machine/Gear_01, @Upscreen/Common/Sc01_Machine/Gear_02]
@@ -167,7 +204,11 @@ node Upscreen layer=closeup pos=(0, 0, -5) {
         sc03_button=[@Upscreen/Common/Sc03_Box/Sc03_Button_00, @Upscreen/Common/Sc03_Box/Sc03_Button_01]
         sc03_furnace_open=[@Upscreen/Common/Sc03_Furnace_Door/Sc03_Furnace_Open, @Upscreen/Common/Sc03_Furnace_Door/Sc03_Furnace_Close]
         sc04_chain=@Upscreen/Common/Sc04_Door/Chain
-        sc05_hole=@Upscreen/Common/Sc05_Fill/Hole
+        sc05_hole=@Upscreen/Common/Sc05_Fill/Sc05_Hole
+
+    # The veil over the location behind an open close-up (not behind the dialogue view TextUp):
+    # nothing of the room draws the eye round a panel. The controller shows it.
+    node Dim active=false pos=(0, 0, 0.1) { SpriteRenderer sprite="up_closeup_dim" size=(10.8, 19.2) }
 
     # The close-ups of the shared world (the controller parks them out of view).
     node Common {
@@ -178,32 +219,44 @@ node Upscreen layer=closeup pos=(0, 0, -5) {
         # until the stage lets the player give her things.
         node Sc00_Chara {
             SpriteRenderer sprite="up_sc00_chara" size=(10, 12)
+            # Picture 1 is her changed look (stage 7's clear, the ending).
             node Sc00_Up_Chara pos=(0, 0, -0.1) {
                 SpriteRenderer sprite="up_sc00_girl" size=(5, 9) order=1
+                SpriteController sprite=@. sprites=["up_sc00_girl", "up_sc00_girl_changed"]
                 BoxCollider enabled=false
             }
             node Face pos=(0, 2.6, -0.2) {
                 Sc00_CharaSet
-                    eye=[@./Eye_0, @./Eye_1, @./Eye_2, @./Eye_3]
+                    eye=[@./Eye_0, @./Eye_1, @./Eye_2, @./Eye_3, @./Eye_4, @./Eye_5, @./Eye_6]
                     hoho=[@./Hoho_0, @./Hoho_1]
-                    mayu=[@./Mayu_0, @./Mayu_1]
+                    mayu=[@./Mayu_0, @./Mayu_1, @./Mayu_2, @./Mayu_3]
                     mouth=[@./Mouth_0, @./Mouth_1, @./Mouth_2]
-                    arm=[@./Arm_0, @./Arm_1]
+                    arm=[@./Arm_0, @./Arm_1, @./Arm_2, @./Arm_3, @./Arm_4, @./Arm_5]
                     mecha=@./Mecha emo=@./Emo
                 node Eye_0 pos=(0, 0.2, 0) { SpriteRenderer sprite="girl_eye_0" size=(2, 0.6) order=2 }
                 node Eye_1 active=false pos=(0, 0.2, 0) { SpriteRenderer sprite="girl_eye_1" size=(2, 0.6) order=2 }
                 node Eye_2 active=false pos=(0, 0.2, 0) { SpriteRenderer sprite="girl_eye_2" size=(2, 0.6) order=2 }
                 node Eye_3 active=false pos=(0, 0.2, 0) { SpriteRenderer sprite="girl_eye_3" size=(2, 0.6) order=2 }
+                node Eye_4 active=false pos=(0, 0.2, 0) { SpriteRenderer sprite="girl_eye_4" size=(2, 0.6) order=2 }
+                node Eye_5 active=false pos=(0, 0.2, 0) { SpriteRenderer sprite="girl_eye_5" size=(2, 0.6) order=2 }
+                node Eye_6 active=false pos=(0, 0.2, 0) { SpriteRenderer sprite="girl_eye_6" size=(2, 0.6) order=2 }
                 node Hoho_0 active=false pos=(0, -0.3, 0) { SpriteRenderer sprite="girl_hoho_0" size=(2.2, 0.4) order=2 }
                 node Hoho_1 active=false pos=(0, -0.3, 0) { SpriteRenderer sprite="girl_hoho_1" size=(2.2, 0.4) order=2 }
                 node Mayu_0 pos=(0, 0.5, 0) { SpriteRenderer sprite="girl_mayu_0" size=(2, 0.3) order=2 }
                 node Mayu_1 active=false pos=(0, 0.5, 0) { SpriteRenderer sprite="girl_mayu_1" size=(2, 0.3) order=2 }
+                node Mayu_2 active=false pos=(0, 0.5, 0) { SpriteRenderer sprite="girl_mayu_2" size=(2, 0.3) order=2 }
+                node Mayu_3 active=false pos=(0, 0.5, 0) { SpriteRenderer sprite="girl_mayu_3" size=(2, 0.3) order=2 }
                 node Mouth_0 active=false pos=(0, -0.7, 0) { SpriteRenderer sprite="girl_mouth_0" size=(0.8, 0.3) order=2 }
                 node Mouth_1 active=false pos=(0, -0.7, 0) { SpriteRenderer sprite="girl_mouth_1" size=(0.8, 0.3) order=2 }
                 node Mouth_2 active=false pos=(0, -0.7, 0) { SpriteRenderer sprite="girl_mouth_2" size=(0.8, 0.3) order=2 }
-                # Arm poses: holding the sketchbook up, and drawing in it.
+                # Arm poses: the sketchbook held up, drawing in it, the drawing shown, hands at her
+                # mouth (eating; it reaches up to her face), pointing, hands clasped.
                 node Arm_0 active=false pos=(0, -3.4, 0) { SpriteRenderer sprite="girl_arm_0" size=(4, 2.4) order=3 }
                 node Arm_1 active=false pos=(0, -3.4, 0) { SpriteRenderer sprite="girl_arm_1" size=(4, 2.4) order=3 }
+                node Arm_2 active=false pos=(0, -3.4, 0) { SpriteRenderer sprite="girl_arm_2" size=(4, 2.4) order=3 }
+                node Arm_3 active=false pos=(0, -2.4, 0) { SpriteRenderer sprite="girl_arm_3" size=(4, 4.8) order=3 }
+                node Arm_4 active=false pos=(0, -3.4, 0) { SpriteRenderer sprite="girl_arm_4" size=(4, 2.4) order=3 }
+                node Arm_5 active=false pos=(0, -3.4, 0) { SpriteRenderer sprite="girl_arm_5" size=(4, 2.4) order=3 }
                 node Mecha active=false pos=(1.6, -1.2, 0) { SpriteRenderer sprite="girl_mecha" size=(1.4, 1.4) order=3 }
                 node Emo active=false pos=(1.6, 1.4, 0) { SpriteRenderer sprite="girl_emo" size=(1, 1) order=3 }
             }
@@ -239,6 +292,8 @@ node Upscreen layer=closeup pos=(0, 0, -5) {
             node Sc01_ShelfDoor_CloseRight pos=(2.4, -2.5, -0.2) {
                 SpriteRenderer sprite="up_sc01_shelfdoor_close_right" size=(4, 4) order=3
                 BoxCollider
+                # The carved handle, once stage 2 has fixed it on the pale mark.
+                node Sc01_Up_Handle active=false pos=(-1.436, 0, -0.05) { SpriteRenderer sprite="up_sc01_handle" size=(0.7, 1.24) order=4 }
             }
         }
         node Sc01_ShelfLock { SpriteRenderer sprite="up_sc01_shelflock" size=(10, 12) }
@@ -265,8 +320,8 @@ node Upscreen layer=closeup pos=(0, 0, -5) {
             node Lever_Down active=false pos=(3.4, -3, -0.1) { SpriteRenderer sprite="up_sc01_lever_down" size=(1, 2) order=2 }
             node Lever_Up pos=(3.4, -2.4, -0.1) { SpriteRenderer sprite="up_sc01_lever_up" size=(1, 2) order=2 }
         }
-        # The cabinet with its drawer; the drawer's closed picture takes taps only once its
-        # lock is off.
+        # The cabinet with its drawer (stage 1 locks it: its closed picture takes taps only once
+        # the lock is off).
         node Sc01_Cabinet {
             SpriteRenderer sprite="up_sc01_cabinet" size=(10, 12)
             node Sc01_Drawer_Open active=false pos=(0, -1.5, -0.1) {
@@ -275,7 +330,7 @@ node Upscreen layer=closeup pos=(0, 0, -5) {
             }
             node Sc01_Drawer_Close pos=(0, -1.5, -0.2) {
                 SpriteRenderer sprite="up_sc01_drawer_close" size=(8, 3) order=3
-                BoxCollider enabled=false
+                BoxCollider
             }
         }
         node Sc01_Box {
@@ -298,6 +353,9 @@ node Upscreen layer=closeup pos=(0, 0, -5) {
             node Sc01_Toolbox_Close pos=(0, 0, -0.2) {
                 SpriteRenderer sprite="up_sc01_toolbox_close" size=(7, 4) order=2
                 BoxCollider
+                # The padlock on its front (drawn in the toolbox's picture): tapping it opens the
+                # lock's close-up of that name, also while a stage keeps the lid from taps.
+                node Sc01_Lock pos=(0, -0.1, -0.1) { BoxCollider size=(1.2, 1.6, 0.1) }
             }
         }
         # The toolbox's lock: it blinks when tried and opens only late in the story.
@@ -426,7 +484,12 @@ node Upscreen layer=closeup pos=(0, 0, -5) {
                 SpriteRenderer sprite="up_sc05_up_fill" size=(6, 4) order=1
                 BoxCollider
             }
-            node Hole pos=(0, 0, -0.2) { SpriteRenderer sprite="up_sc05_hole" size=(2, 2) order=2 }
+            # The hole dug with the scoop: there, but not yet seen, in stage 5, which fades it in.
+            node Sc05_Hole active=false pos=(0, 0, -0.2) {
+                SpriteRenderer sprite="up_sc05_hole" size=(2, 2) order=2
+                BoxCollider
+                TweenAlpha from=0 to=1 duration=2
+            }
         }
     }
 

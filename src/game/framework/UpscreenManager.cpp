@@ -1,5 +1,7 @@
 #include "game/framework/UpscreenManager.h"
 
+#include <algorithm>
+
 #include "platform/scene/Engine.h"
 
 namespace game {
@@ -9,6 +11,8 @@ using platform::GameObject;
 ESCAPE_REGISTER_COMPONENT(UpscreenManager, platform::Component) {
     type.Field("blocker", &UpscreenManager::blocker);
     type.Field("limiter", &UpscreenManager::limiter);
+    type.Field("dim", &UpscreenManager::dim);
+    type.Field("no_dim", &UpscreenManager::no_dim);
     type.Field("parking", &UpscreenManager::parking);
     type.Field("parking_step", &UpscreenManager::parking_step);
     type.Field("sc01_drawer_open", &UpscreenManager::sc01_drawer_open);
@@ -37,6 +41,7 @@ void UpscreenManager::InitUpscreen() {
     prev_up.clear();
     up_data.clear();
     UpscreenSet();
+    UpdateDim();
 }
 
 std::vector<GameObject*> UpscreenManager::CloseUps() const {
@@ -45,7 +50,8 @@ std::vector<GameObject*> UpscreenManager::CloseUps() const {
         const std::string& name = child->Name();
         if (name == "Common") {
             for (auto& shared : child->Children()) out.push_back(shared.get());
-        } else if (name != "Blocker" && name != "Limiter" && name != "Up Camera") {
+        } else if (name != "Blocker" && name != "Limiter" && name != "Up Camera" &&
+                   child.get() != dim) {
             out.push_back(child.get());
         }
     }
@@ -86,6 +92,14 @@ void UpscreenManager::UpscreenDisable(const std::string& screen_name) {
         }
 }
 
+void UpscreenManager::UpdateDim() {
+    if (!dim) return;
+    // A name that matches no close-up shows nothing, and so no veil either.
+    GameObject* shown = now_up.empty() ? nullptr : FindUpscreen(now_up);
+    bool veiled = shown && std::find(no_dim.begin(), no_dim.end(), shown) == no_dim.end();
+    dim->SetActive(veiled);
+}
+
 void UpscreenManager::Show(std::string upscreen_name) {
     if (now_up.empty()) {
         UpscreenEnable(upscreen_name);
@@ -97,6 +111,7 @@ void UpscreenManager::Show(std::string upscreen_name) {
         prev_up = now_up;
     }
     now_up = upscreen_name;
+    UpdateDim();
 }
 
 void UpscreenManager::Change(std::string upscreen_name) {
@@ -107,6 +122,7 @@ void UpscreenManager::Change(std::string upscreen_name) {
     else
         up_data.back() = upscreen_name;
     now_up = upscreen_name;
+    UpdateDim();
 }
 
 void UpscreenManager::Back() {
@@ -115,6 +131,7 @@ void UpscreenManager::Back() {
     if (!up_data.empty()) up_data.pop_back();
     now_up = prev_up;
     prev_up = up_data.size() >= 2 ? up_data[up_data.size() - 2] : std::string();
+    UpdateDim();
 }
 
 void UpscreenManager::Close() {
@@ -122,6 +139,7 @@ void UpscreenManager::Close() {
     up_data.clear();
     now_up.clear();
     prev_up.clear();
+    UpdateDim();
 }
 
 }  // namespace game

@@ -8,6 +8,10 @@
 // goes to world (parking.x + i * parking_step, parking.y), out of view, keeping its depth. So a
 // scene writes no position for a close-up; their depth is the manager object's (z -5 in front
 // of the locations' blocker), and the close-up blocker sits in front of them.
+//
+// The veil (`dim`, a child of the manager that is not a close-up) lies behind the close-ups
+// over the whole screen while one is shown, so the room round a panel recedes; the close-ups
+// of `no_dim` (dialogue over the scene) leave the location in full view.
 #pragma once
 
 #include <string>
@@ -29,8 +33,10 @@ public:
     std::string prev_up;
     platform::GameObject* blocker = nullptr;  // lies in front of the close-ups: takes their taps
     platform::GameObject* limiter = nullptr;
-    platform::Vec2 parking{0, 100};  // world position of the first parked close-up
-    float parking_step = 12;         // along x to the next: wider than any close-up
+    platform::GameObject* dim = nullptr;        // the veil behind an open close-up (scene)
+    std::vector<platform::GameObject*> no_dim;  // close-ups shown without the veil (scene)
+    platform::Vec2 parking{0, 100};             // world position of the first parked close-up
+    float parking_step = 12;                    // along x to the next: wider than any close-up
 
     // Pictures inside the shared close-ups, switched by the shared gimmicks and stage code.
     // The open/close pairs hold the open picture at 0 and the closed one at 1.
@@ -71,6 +77,8 @@ public:
 private:
     // The close-ups in the order UpscreenSet collects them.
     std::vector<platform::GameObject*> CloseUps() const;
+    // The veil shown exactly while a close-up that takes it is on screen.
+    void UpdateDim();
 };
 
 }  // namespace game

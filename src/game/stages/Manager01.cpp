@@ -10,6 +10,7 @@
 #include "game/stages/Sc00_CharaSet.h"
 #include "platform/scene/BoxCollider.h"
 #include "platform/scene/Engine.h"
+#include "platform/scene/SpriteRenderer.h"
 #include "platform/scene/Tween.h"
 #include "platform/services/AudioKit.h"
 #include "storage/PrefKeys.h"
@@ -53,6 +54,10 @@ const GimmickTable<Manager01>& Manager01::Gimmicks() {
         {"St01_Lever", ALWAYS, &Manager01::UseMachine},
         {"St01_Sharpener", ALWAYS, &Manager01::GetSharpener},
         {"St01_Knife", ALWAYS, &Manager01::GetKnife},
+        // The case holds no knife of its own: it takes the loose one, once.
+        {"St01_KnifeCase",
+         [](const Manager01& m) { return !(m.item && m.item->ItemHaving("item_knife_01")); },
+         ShowLine("Stage", 22)},
         {"St01_KnifeCase", ALWAYS, &Manager01::GetKnife2},
         {"St01_Pen", ALWAYS, &Manager01::GetPen},
         {"Up_Pen_01", ItemSelected("item_sharpener_01"), &Manager01::UseSharpener},
@@ -65,6 +70,14 @@ const GimmickTable<Manager01>& Manager01::Gimmicks() {
         {"St01_Sketchbook_02", ALWAYS, [](Manager01& m) { m.TurnPage(2); }},
         {"St01_Sketchbook_03", ALWAYS, [](Manager01& m) { m.TurnPage(0); }},
         {"St01_Input", ALWAYS, &Manager01::TextClose},
+        {"St01_Wreck", ALWAYS, ShowCloseUpLine("TextUp", "Stage", 24)},
+        {"St01_Tree", [](const Manager01& m) { return m.intro_flg < 3; },
+         ShowCloseUpLine("TextUp", "Stage", 28)},
+        {"St01_Tree", ALWAYS, ShowCloseUpLine("TextUp", "Stage", 30)},
+        {"St01_Window", ALWAYS, ShowCloseUpLine("TextUp", "Stage", 32)},
+        {"St01_Table", ALWAYS, ShowCloseUpLine("TextUp", "Stage", 34)},
+        {"St01_Cabinet_Panel", ALWAYS, ShowLine("Stage", 36)},
+        {"St01_Drawer_Locked", ALWAYS, ShowLine("Stage", 38)},
     };
     return rows;
 }
@@ -138,6 +151,14 @@ void Manager01::ShowArm(size_t pose, bool shown) {
     if (sc00_chara && pose < sc00_chara->arm.size()) SetActive(sc00_chara->arm[pose], shown);
 }
 
+void Manager01::ShowInstead(GameObject* room_obj, GameObject* later) {
+    if (!later) return;
+    if (room_obj)
+        if (auto* picture = room_obj->GetComponent<platform::SpriteRenderer>())
+            picture->enabled = false;
+    SetActive(later, true);
+}
+
 void Manager01::TurnPage(int num) {
     TextClose();
     StartRoutine(St01_SketchBookPage(num), "St01_SketchBookPage");
@@ -176,6 +197,7 @@ void Manager01::GetKnife2() {
     Prefs::Set(PrefKeys::ITEM_KNIFE, "");
     Prefs::Set(PrefKeys::ITEM_KNIFE2, "get");
     ItemUse("item_knife_01");
+    SetActive(st01_knifecase, false);
     Receive("item_knife_02", 6);
 }
 
@@ -285,6 +307,10 @@ Routine Manager01::IntroEvent03() {
     TextShow("Intro_03", 0);
     if (!chara_00.empty()) SetCollider(chara_00[0], true);
     SetCollider(st01_chara, false);
+    // Her shadow glimpsed under the tree has become her picture.
+    if (st01_chara)
+        if (auto* glimpse = st01_chara->GetComponent<platform::SpriteRenderer>())
+            glimpse->enabled = false;
 }
 
 Routine Manager01::IntroEvent04() {
@@ -315,6 +341,9 @@ Routine Manager01::MoveGear() {
             if (g)
                 if (auto* turn = g->GetComponent<platform::TweenRotation>()) turn->PlayForward();
     co_await WaitSeconds(3);
+    // The room's picture of the turned machine has all three gears and the lever down.
+    ShowInstead(sc01_machine, sc01_machine_turned);
+    if (screen && sc01_machine_turned) SetActive(screen->sc01_gear, false);
     EventMode(false);
     TextShow("Stage", 10);
 }
@@ -370,6 +399,7 @@ Routine Manager01::OpenLockDrawer() {
     UpscreenShow("Sc01_Cabinet", "upscreen");
     TextShow("Common_01", 2);
     SetActive(st01_input_obj, false);
+    ShowInstead(sc01_cabinet, sc01_cabinet_unlocked);
     if (up_screen && up_screen->sc01_drawer_open.size() > 1)
         SetCollider(up_screen->sc01_drawer_open[1], true);
 }

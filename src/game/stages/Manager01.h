@@ -39,6 +39,13 @@ public:
     ESCAPE_FIELD(St01_Input*, st01_input);
     ESCAPE_FIELD(std::vector<platform::GameObject*>, st01_btn_input);
     ESCAPE_FIELD(platform::GameObject*, st01_input_obj);
+    ESCAPE_FIELD(platform::GameObject*, st01_knifecase);  // taken with the knife put into it
+    // The room's machine and cabinet, and their pictures after the lever and the lock: the
+    // room shows what the close-ups show.
+    ESCAPE_FIELD(platform::GameObject*, sc01_machine);
+    ESCAPE_FIELD(platform::GameObject*, sc01_machine_turned);
+    ESCAPE_FIELD(platform::GameObject*, sc01_cabinet);
+    ESCAPE_FIELD(platform::GameObject*, sc01_cabinet_unlocked);
 
     std::optional<StageOpening> Opening() const override;
     void Gimmic(platform::GameObject* obj3d, platform::GameObject* obj2d) override;
@@ -62,6 +69,8 @@ private:
     static const GimmickTable<Manager01>& LineGimmicks();  // by a line's gimmick code
 
     void SetFace(const std::string& face_num);
+    // Shows `later` in place of the picture of `room_obj`, which keeps taking the taps.
+    static void ShowInstead(platform::GameObject* room_obj, platform::GameObject* later);
     void ShowArm(size_t pose, bool shown);
     // Closes the text and turns this stage's own sketchbook to page `num`.
     void TurnPage(int num);

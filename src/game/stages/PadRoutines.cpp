@@ -1,8 +1,11 @@
 #include "game/stages/PadRoutines.h"
 
+#include <algorithm>
+
 #include "game/framework/BtnManager.h"
 #include "game/framework/GameManager.h"
 #include "game/stages/DialPad.h"
+#include "game/stages/KeyPad.h"
 #include "platform/scene/BoxCollider.h"
 #include "platform/scene/Engine.h"
 #include "platform/scene/SpriteRenderer.h"
@@ -13,6 +16,24 @@ namespace game {
 using platform::GameObject;
 using platform::Routine;
 using platform::WaitSeconds;
+
+GameObject* KeyPadKeys::KeyFor(const std::vector<GameObject*>& keys, int code) {
+    size_t index;
+    if (code >= 0 && code < static_cast<int>(DIGITS))
+        index = static_cast<size_t>(code);
+    else if (code == KeyPad::CHECK_KEY)
+        index = CHECK_INDEX;
+    else if (code == KeyPad::RESET_KEY)
+        index = RESET_INDEX;
+    else
+        return nullptr;
+    return index < keys.size() ? keys[index] : nullptr;
+}
+
+std::vector<GameObject*> KeyPadKeys::DigitKeys(const std::vector<GameObject*>& keys) {
+    return {keys.begin(),
+            keys.begin() + static_cast<std::ptrdiff_t>(std::min(DIGITS, keys.size()))};
+}
 
 void PadRoutines::SetKeyCollider(GameObject* key, bool enabled) {
     if (!key) return;
@@ -46,6 +67,19 @@ Routine PadRoutines::CheckKey(GameObject* check_key, const char* sound) {
     co_await WaitSeconds(PRESS_SECONDS);
     SetKeySprite(check_key, true);
     SetKeyCollider(check_key, true);
+}
+
+Routine PadRoutines::KeyPadPress(std::vector<GameObject*> keys, int code, KeyPad* pad,
+                                 const char* sound, std::function<void()> before_entry) {
+    GameObject* key = KeyPadKeys::KeyFor(keys, code);
+    co_await PressKey(std::move(keys), key, sound);
+    if (before_entry) before_entry();
+    if (pad) pad->TenkeyInput(code);
+}
+
+Routine PadRoutines::KeyPadCheck(std::vector<GameObject*> keys, KeyPad* pad, const char* sound) {
+    co_await CheckKey(KeyPadKeys::KeyFor(keys, KeyPad::CHECK_KEY), sound);
+    if (pad) pad->TenkeyCheck();
 }
 
 Routine PadRoutines::WrongEntry(GameManager* gm, std::function<void()> reset) {

@@ -5,6 +5,11 @@
 //
 // The routines are started by the stage controller (they die with its scene) and touch only
 // the objects handed to them.
+//
+// A keypad's key list (KeyPadKeys) holds the ten digit keys first, the key at index d entering
+// the digit d, so that InputAction01(d) both finds its key and sends its digit; the check key
+// follows them at index 10 and a reset key, where a pad has one, at 11. Every digit can be
+// entered, and the check key's pressed look is its own.
 #pragma once
 
 #include <functional>
@@ -22,6 +27,21 @@ namespace game {
 class GameManager;
 class BtnManager;
 class DialPad;
+class KeyPad;
+
+// Where a keypad's keys stand in the stage's list of them.
+struct KeyPadKeys {
+    static constexpr size_t DIGITS = 10;
+    static constexpr size_t CHECK_INDEX = 10;
+    static constexpr size_t RESET_INDEX = 11;
+
+    // The key that sends `code` (a digit 0-9, the check code 100 or the reset code 101), or
+    // nullptr when the list has no key there.
+    static platform::GameObject* KeyFor(const std::vector<platform::GameObject*>& keys, int code);
+    // The ten digit keys (those the list has).
+    static std::vector<platform::GameObject*> DigitKeys(
+        const std::vector<platform::GameObject*>& keys);
+};
 
 class PadRoutines {
 public:
@@ -39,6 +59,16 @@ public:
                                       platform::GameObject* key, const char* sound);
     // The check key: the pressed look on that key alone.
     static platform::Routine CheckKey(platform::GameObject* check_key, const char* sound);
+    // A keypad key (InputEvent): the pressed look on the key of `code` in the pad's list
+    // `keys`, then `before_entry` (a stage's own step, such as the last stage's lamps), then
+    // the code to the pad.
+    static platform::Routine KeyPadPress(std::vector<platform::GameObject*> keys, int code,
+                                         KeyPad* pad, const char* sound,
+                                         std::function<void()> before_entry = {});
+    // The keypad's check key (CheckEvent): the pressed look on the list's check key alone, then
+    // the pad's check.
+    static platform::Routine KeyPadCheck(std::vector<platform::GameObject*> keys, KeyPad* pad,
+                                         const char* sound);
     // A wrong code: input blocked (event mode) for WRONG_ENTRY_SECONDS, then `reset` and line 4
     // of "Common_01".
     static platform::Routine WrongEntry(GameManager* gm, std::function<void()> reset);

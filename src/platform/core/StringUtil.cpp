@@ -50,12 +50,20 @@ std::vector<std::string> Split(std::string_view s, char sep) {
 
 std::string ReplaceAll(std::string s, std::string_view from, std::string_view to) {
     if (from.empty()) return s;
-    size_t pos = 0;
-    while ((pos = s.find(from, pos)) != std::string::npos) {
-        s.replace(pos, from.size(), to);
-        pos += to.size();
+    size_t pos = s.find(from);
+    if (pos == std::string::npos) return s;
+    // Built anew: replacing in place moves the rest of the text at every match, which takes
+    // quadratic time on a long text with many matches.
+    std::string out;
+    out.reserve(s.size());
+    size_t done = 0;
+    for (; pos != std::string::npos; pos = s.find(from, done)) {
+        out.append(s, done, pos - done);
+        out.append(to);
+        done = pos + from.size();
     }
-    return s;
+    out.append(s, done);
+    return out;
 }
 
 std::optional<int> ParseInt(std::string_view s) {

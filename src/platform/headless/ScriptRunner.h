@@ -2,8 +2,11 @@
 //
 //   scene NAME                 load the scene NAME, replacing all
 //   run SECONDS                advance game time frame by frame (fixed 1/60 s frames; 0-3600)
-//   tap NAME                   tap the centre of the collider of the active object NAME, through
-//                              the real tap dispatch (whatever lies in front takes the tap)
+//   tap NAME                   tap the active object NAME where it is on the screen, through the
+//                              real tap dispatch: at the centre of its collider, or else at the
+//                              first point of it that a tap there would reach. Fails, naming
+//                              what is in the way, when no such point exists: the object is off
+//                              screen, its collider is off, or something lies in front of it
 //   tap-at X Y                 tap a point of the 1080x1920 reference screen
 //   key NAME                   press a keyboard shortcut ("Space", "Escape", "M", ...)
 //   type TEXT                  type TEXT into the text field that has the focus (tap it first),
@@ -15,7 +18,7 @@
 //                              some object NAME is active in the hierarchy (true), or objects
 //                              named NAME exist and none is (false)
 //   expect dialogue TEXT       the dialogue label shows TEXT (markup removed; a part of the
-//                              line is enough)
+//                              line is enough); expect dialogue "" means no text is shown
 //   expect log TEXT            the debug log has had a line containing TEXT
 //   kill                       end the program at once, as `kill -9` would: nothing is closed,
 //                              flushed or saved on the way out (what the game keeps as it goes
@@ -24,18 +27,27 @@
 //                              (1-8192 each), the screen letterboxed as a window of that size
 //                              shows it
 //
-// Arguments may be quoted ("two words"). A failed expectation or command prints the script's
-// file and line, the expectation and what was found; the run then stops with exit code 1.
+// Arguments may be quoted ("two words"). The whole script is read and its arguments checked
+// before anything is played, so a typo on the last line costs no play-through. A failed
+// expectation or command prints the script's file and line, the expectation and what was
+// found; the run then stops with exit code 1.
+//
+// Commands are rows of one table (ScriptRunner.cpp): a new command is one row, with its usage,
+// its argument count, an optional check of its arguments and the member that plays it.
 #pragma once
 
 #include <functional>
 #include <iosfwd>
+#include <span>
 #include <string>
 #include <vector>
+
+#include "platform/core/Math.h"
 
 namespace platform {
 
 class Engine;
+class GameObject;
 
 class ScriptRunner {
 public:
@@ -55,12 +67,27 @@ public:
         std::function<void(Engine&)> after_frame;
     };
 
+    struct Command;
+    // One line of a script that holds a command: the command and its arguments (the words
+    // after the command's name), checked.
+    struct Line {
+        int number = 0;    // from 1
+        std::string text;  // as written, trimmed
+        const Command* command = nullptr;
+        std::vector<std::string> args;
+    };
+
     ScriptRunner(Engine& engine, Hooks hooks, std::ostream& out);
     ~ScriptRunner();
 
     // Runs the script file; 0 when every line passed, 1 otherwise.
     int RunFile(const std::string& path);
     int RunText(const std::string& text, const std::string& name);
+
+    // Reads a whole script without playing it. False at the first line that is not a command
+    // with fitting arguments, with "NAME:LINE: text\n    why" in `error`.
+    static bool Parse(const std::string& text, const std::string& name, std::vector<Line>& out,
+                      std::string& error);
 
     // Lines logged before this runner existed (start-up), so that `expect log` sees the whole
     // run; they count as older than every line the runner heard itself.
@@ -73,8 +100,31 @@ public:
     static std::vector<std::string> Tokenize(const std::string& line, std::string& error);
 
 private:
-    bool RunLine(const std::vector<std::string>& args, std::string& failure);
+    static std::span<const Command> Commands();
+    // The command a tokenized line names and where its arguments start; nullptr with `error`.
+    static const Command* Lookup(const std::vector<std::string>& words, size_t& first_arg,
+                                 std::string& error);
     void Step();
+
+    // Where on the screen a tap reaches `object` through the tap dispatch; false with the
+    // reason (off screen, collider off, covered and by what) when nowhere.
+    bool TapPoint(const GameObject& object, Vec2& point, std::string& why) const;
+
+    using Args = std::vector<std::string>;
+    bool Scene(const Args& a, std::string& failure);
+    bool Run(const Args& a, std::string& failure);
+    bool TapName(const Args& a, std::string& failure);
+    bool TapAt(const Args& a, std::string& failure);
+    bool Key(const Args& a, std::string& failure);
+    bool Type(const Args& a, std::string& failure);
+    bool Kill(const Args& a, std::string& failure);
+    bool Screenshot(const Args& a, std::string& failure);
+    bool ExpectSetting(const Args& a, std::string& failure);
+    bool ExpectNoSetting(const Args& a, std::string& failure);
+    bool ExpectScene(const Args& a, std::string& failure);
+    bool ExpectActive(const Args& a, std::string& failure);
+    bool ExpectDialogue(const Args& a, std::string& failure);
+    bool ExpectLog(const Args& a, std::string& failure);
 
     Engine& engine_;
     Hooks hooks_;

@@ -419,13 +419,20 @@ struct FieldSlot {};
 template <class T>
 struct DeclaredFields {
     static void Register(TypeBuilder<T>& type) {
-        RegisterAll(type, std::make_integer_sequence<int, MAX_FIELD_LINES>{});
+        RegisterBlocks(type, std::make_integer_sequence<int, MAX_FIELD_LINES / BLOCK>{});
     }
 
 private:
-    template <int... N>
-    static void RegisterAll(TypeBuilder<T>& type, std::integer_sequence<int, N...>) {
-        (RegisterAt<N + 1>(type), ...);
+    // The slots go in blocks: clang refuses a fold expression of more than 256 terms.
+    static constexpr int BLOCK = 64;
+    static_assert(MAX_FIELD_LINES % BLOCK == 0);
+    template <int... B>
+    static void RegisterBlocks(TypeBuilder<T>& type, std::integer_sequence<int, B...>) {
+        (RegisterBlock<B * BLOCK>(type, std::make_integer_sequence<int, BLOCK>{}), ...);
+    }
+    template <int FIRST, int... N>
+    static void RegisterBlock(TypeBuilder<T>& type, std::integer_sequence<int, N...>) {
+        (RegisterAt<FIRST + N + 1>(type), ...);
     }
     template <int N>
     static void RegisterAt(TypeBuilder<T>& type) {

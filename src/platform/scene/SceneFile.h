@@ -60,6 +60,8 @@
 
 namespace platform {
 
+struct SceneRecordField;
+
 struct SceneValue {
     enum class Kind { None, Number, Text, Bool, Vector, Color, List, Record, Ref, Word };
     Kind kind = Kind::None;
@@ -69,11 +71,19 @@ struct SceneValue {
     std::vector<double> numbers;
     Color color;
     std::vector<SceneValue> items;
-    std::vector<std::pair<std::string, SceneValue>> fields;
+    std::vector<SceneRecordField> fields;  // a record's, in file order
     int line = 0;
 
     const char* KindName() const;
     std::string Describe() const;
+};
+
+// One key = value of a record value. A class of its own, not a pair: a vector of pairs of the
+// still incomplete SceneValue does not compile with clang.
+struct SceneRecordField {
+    SceneRecordField(std::string n, SceneValue v) : name(std::move(n)), value(std::move(v)) {}
+    std::string name;
+    SceneValue value;
 };
 
 struct SceneField {

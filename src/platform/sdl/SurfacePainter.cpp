@@ -20,7 +20,13 @@ using U16v = uint16_t __attribute__((vector_size(4 * LANES)));
 // (even without optimisation), so no call between the two ever happens.
 #pragma GCC diagnostic ignored "-Wpsabi"
 #define ESCAPE_VECTOR_HELPER [[gnu::always_inline]] inline
+#if defined(__clang__)
+// clang refuses the wide vector returns between an AVX2 clone and the helpers even though they
+// are inlined; its builds (the fuzzers) paint with the default code alone.
+#define ESCAPE_ROW_KERNEL
+#else
 #define ESCAPE_ROW_KERNEL __attribute__((target_clones("avx2", "default")))
+#endif
 
 ESCAPE_VECTOR_HELPER U32v Load(const uint32_t* p) {
     U32v v;

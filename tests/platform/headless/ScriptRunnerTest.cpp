@@ -86,12 +86,101 @@ run 0.5
         << Output();
 }
 
-TEST_F(ScriptRunnerTest, TapsGoThroughTheRealDispatch) {
-    // With the blocker in front, tapping the door hits the blocker instead.
-    ASSERT_EQ(Run("scene Room\n"), 0);
-    Obj("Blocker")->SetActive(true);
-    EXPECT_EQ(Run("tap Door\nexpect setting taps_Blocker 1\nexpect no-setting taps_Door\n"), 0)
+// A tap aims where a player would: it fails, naming what is in the way, wherever the real
+// dispatch would give the tap to something else or to nothing, and then nothing is tapped.
+TEST_F(ScriptRunnerTest, ATapFailsWhereAPlayerCouldNotTapTheObject) {
+    struct Case {
+        const char* what;
+        const char* setup;  // nodes added to a world with the door in front of the camera
+        const char* message;
+    };
+    const Case cases[] = {
+        {"a world blocker in front of it",
+         "node Blocker pos=(0, 2, -1) { BoxCollider size=(10.8, 19.2, 0.1)  ClickProbe }",
+         "'Door' cannot be reached by a tap: at (540, 760) it is covered by 'Blocker'"},
+        {"a UI panel over it",
+         "node UI layer=ui { node Cover pos=(0, 200, 0) { UISprite width=1080 height=1920 "
+         " BoxCollider2D  ClickProbe } }",
+         "it is covered by 'Cover'"},
+        {"a close-up that is not shown (off to the side)",
+         "node CloseUp pos=(30, 0, -2) { node Door pos=(0, 2, 0) { BoxCollider size=(3, 3, "
+         "0.1)  ClickProbe } }",
+         ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Load(std::string(R"(node "Main Camera" pos=(0, 0, -10) { Camera kind=main }
+node World { node Door pos=(0, 2, 0) { BoxCollider size=(3, 3, 0.1)  ClickProbe } }
+)") + c.setup);
+        if (std::string(c.message).empty()) {
+            // The door in view is tapped; its namesake off screen is no reason to fail.
+            EXPECT_EQ(Run("tap Door\nexpect setting taps_Door 1\n"), 0) << Output();
+            continue;
+        }
+        EXPECT_EQ(Run("tap Door\n"), 1);
+        EXPECT_NE(Output().find(c.message), std::string::npos) << Output();
+        EXPECT_EQ(Run("expect no-setting taps_Door\nexpect no-setting taps_Blocker\n"
+                      "expect no-setting taps_Cover\n"),
+                  0)
+            << Output();
+    }
+}
+
+TEST_F(ScriptRunnerTest, ATapNamesWhyTheObjectIsOutOfReach) {
+    struct Case {
+        const char* door;  // the door node
+        const char* message;
+    };
+    const Case cases[] = {
+        {"node Door pos=(20, 2, 0) { BoxCollider size=(3, 3, 0.1)  ClickProbe }",
+         "'Door' is off screen: its collider is centred at (2540, 760), outside the 1080x1920 "
+         "screen"},
+        {"node Door pos=(0, 2, 0) { BoxCollider size=(3, 3, 0.1) enabled=false  ClickProbe }",
+         "'Door' cannot be tapped: its collider is switched off"},
+        {"node Door pos=(0, 2, 0) { ClickProbe }", "the active object 'Door' has no collider"},
+        // Behind the camera the ray cannot meet it.
+        {"node Door pos=(0, 2, -20) { BoxCollider size=(3, 3, 0.1)  ClickProbe }",
+         "at (540, 760) it takes no tap (nothing is hit there)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.door);
+        Load(std::string("node \"Main Camera\" pos=(0, 0, -10) { Camera kind=main }\n") + c.door);
+        EXPECT_EQ(Run("tap Door\n"), 1);
+        EXPECT_NE(Output().find(c.message), std::string::npos) << Output();
+        EXPECT_EQ(Run("expect no-setting taps_Door\n"), 0) << Output();
+    }
+}
+
+TEST_F(ScriptRunnerTest, APartlyCoveredObjectIsTappedWhereItShows) {
+    // A button over the door's centre; the door's top shows above it.
+    Load(R"(node "Main Camera" pos=(0, 0, -10) { Camera kind=main }
+node World { node Door pos=(0, 2, 0) { BoxCollider size=(3, 3, 0.1)  ClickProbe } }
+node UI layer=ui { node Over pos=(0, 100, 0) { UISprite width=400 height=300  BoxCollider2D
+    ClickProbe } }
+)");
+    EXPECT_EQ(Run("tap Door\nexpect setting taps_Door 1\nexpect no-setting taps_Over\n"), 0)
         << Output();
+    EXPECT_EQ(Run("tap Over\nexpect setting taps_Over 1\nexpect setting taps_Door 1\n"), 0)
+        << Output();
+}
+
+TEST_F(ScriptRunnerTest, AnEmptyDialogueMeansNoTextIsShown) {
+    ASSERT_EQ(Run("scene Room\n"), 0);
+    EXPECT_EQ(Run("expect dialogue \"\"\n"), 1);
+    EXPECT_NE(Output().find("expected no dialogue, shown \"Hello there\""), std::string::npos)
+        << Output();
+    Obj("Label")->SetActive(false);
+    EXPECT_EQ(Run("expect dialogue \"\"\n"), 0) << Output();
+    EXPECT_EQ(Run("expect dialogue Hello\n"), 1);
+}
+
+TEST_F(ScriptRunnerTest, TheWholeScriptIsReadBeforeAnythingIsPlayed) {
+    EXPECT_EQ(Run("scene Room\ntap Door\nrun 1\nexpect active Door maybe\n"), 1);
+    EXPECT_NE(Output().find("test.play:4: expect active Door maybe\n    expect active takes "
+                            "true or false"),
+              std::string::npos)
+        << Output();
+    EXPECT_EQ(Run("expect no-setting taps_Door\n"), 0) << Output();
 }
 
 TEST_F(ScriptRunnerTest, FailuresNameTheLineTheExpectationAndWhatWasFound) {
@@ -124,6 +213,12 @@ TEST_F(ScriptRunnerTest, FailuresNameTheLineTheExpectationAndWhatWasFound) {
         {"run 1e9\n", "got '1e9'"},
         {"tap-at nan 3\n", "tap-at takes two numbers"},
         {"jump\n", "unknown command 'jump'"},
+        {"expect\n", "usage: expect setting|no-setting|scene|active|dialogue|log ..."},
+        {"expect colour red\n",
+         "unknown expect 'colour' (expect takes setting|no-setting|scene|active|dialogue|log)"},
+        {"expect setting KEY\n", "usage: expect setting KEY VALUE"},
+        {"expect dialogue\n", "usage: expect dialogue TEXT"},
+        {"tap-at 3\n", "usage: tap-at X Y"},
         {"expect dialogue \"open\n", "a quoted argument is not closed"},
         {"scene Room\nscreenshot no-such-dir/shot.png 1200x0\n",
          "test.play:2: screenshot no-such-dir/shot.png 1200x0\n    screenshot takes a size WxH of "
