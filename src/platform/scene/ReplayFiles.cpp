@@ -11,6 +11,7 @@
 #include "platform/core/Settings.h"
 #include "platform/core/StringUtil.h"
 #include "platform/scene/Engine.h"
+#include "platform/services/WebClient.h"
 
 namespace platform {
 
@@ -56,6 +57,13 @@ std::optional<fs::path> ReplayFileWriter::Latest() {
     auto files = List(AppFolder());
     if (files.empty()) return std::nullopt;
     return files.back();
+}
+
+std::string ReplayFileWriter::ReportBody() {
+    std::optional<fs::path> latest = Latest();
+    if (!latest) return {};
+    return "&body=" + WebClient::Escape("The recording of my last run, to attach to this mail: " +
+                                        latest->string());
 }
 
 bool ReplayFileWriter::Open(const fs::path& folder, const ReplayRecording& header,

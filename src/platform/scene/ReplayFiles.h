@@ -60,6 +60,9 @@ public:
     // The app's folder (Paths::DataDir() / FOLDER) and its newest recording, if any.
     static std::filesystem::path AppFolder();
     static std::optional<std::filesystem::path> Latest();
+    // The body field of a problem report's mailto address naming the newest recording, so that
+    // the player can attach it ("&body=..." escaped), or empty when there is none.
+    static std::string ReportBody();
 
 private:
     void Flush();

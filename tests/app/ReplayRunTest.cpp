@@ -1,0 +1,205 @@
+// The recordings of runs through the game binary: each play-through's recording played back
+// headless ends with the same stored keys and the same dialogue; a recording keeps none of the
+// run's secrets; the newest five are kept; a recording that comes out otherwise or is damaged
+// says so; the problem report names the newest one.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "platform/core/Config.h"
+#include "platform/core/Paths.h"
+#include "platform/core/Settings.h"
+#include "platform/scene/ReplayFiles.h"
+#include "share/Review.h"
+#include "support/DevServer.h"
+#include "support/PlayRun.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using testing_support::JoinLines;
+using testing_support::PlayResult;
+using testing_support::PlayText;
+using testing_support::ReadWholeFile;
+using testing_support::RunGame;
+using testing_support::ScriptLines;
+using testing_support::StoreDifference;
+using testing_support::StoreOf;
+using testing_support::TempDir;
+using testing_support::WriteFile;
+
+std::vector<fs::path> Recordings(const fs::path& data) {
+    return platform::ReplayFileWriter::List(data / platform::ReplayFileWriter::FOLDER);
+}
+
+PlayResult Replay(const fs::path& recording, const fs::path& data) {
+    return RunGame({"--headless", "--data-dir", data.string(), "--print-dialogue", "--replay",
+                    recording.string()});
+}
+
+class PlayBack : public ::testing::TestWithParam<fs::path> {};
+
+TEST_P(PlayBack, TheRecordingOfAPlayThroughEndsWithItsKeysAndDialogue) {
+    TempDir dir("escape-replay");
+    const auto lines = ScriptLines(GetParam());
+    const PlayResult run = PlayText(dir.Path() / "run", JoinLines(lines, 0, lines.size()));
+    ASSERT_EQ(run.exit_code, 0) << run.out;
+    const auto files = Recordings(dir.Path() / "run");
+    ASSERT_EQ(files.size(), 1u);
+    const PlayResult played = Replay(files[0], dir.Path() / "played");
+    ASSERT_EQ(played.exit_code, 0) << played.out << played.err;
+    EXPECT_NE(played.out.find(" frames played\n"), std::string::npos) << played.out;
+    EXPECT_EQ(played.dialogue, run.dialogue);
+    EXPECT_EQ(StoreDifference(StoreOf(dir.Path() / "run"), StoreOf(dir.Path() / "played")), "")
+        << "(run | replay)";
+    // A playback records nothing of its own.
+    EXPECT_TRUE(Recordings(dir.Path() / "played").empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Plays, PlayBack, ::testing::ValuesIn(testing_support::PlayScripts()),
+                         [](const ::testing::TestParamInfo<fs::path>& info) {
+                             return info.param.stem().string();
+                         });
+
+class ReplayRun : public ::testing::Test {
+protected:
+    fs::path Data() const { return dir_.Path() / "data"; }
+    // Plays stage 1 for a while and answers its recording.
+    fs::path RecordStage1(const std::vector<std::string>& extra = {}) {
+        const auto lines = ScriptLines(fs::path(ESCAPE_SOURCE_DIR) / "tests/play/stage01.play");
+        const PlayResult run = PlayText(Data(), JoinLines(lines, 0, 60), extra);
+        EXPECT_EQ(run.exit_code, 0) << run.out;
+        auto files = Recordings(Data());
+        EXPECT_EQ(files.size(), 1u);
+        return files.empty() ? fs::path() : files.back();
+    }
+    TempDir dir_{"escape-replay"};
+};
+
+TEST_F(ReplayRun, ARecordingKeepsNoneOfTheRunsSecrets) {
+    const std::string cookie = "cookie-3f9a2b7c";
+    {
+        platform::Settings store(Data() / "settings.db");
+        ASSERT_TRUE(store.SetString("クッキー", cookie));
+    }
+    platform::Config defaults;
+    ASSERT_TRUE(defaults.LoadFile(std::string(ESCAPE_SOURCE_DIR) + "/config/default.ini"));
+    const std::string text = ReadWholeFile(RecordStage1());
+    ASSERT_FALSE(text.empty());
+    for (const std::string& secret : {cookie, defaults.Get("crypt.key"), defaults.Get("crypt.iv"),
+                                      defaults.Get("MEDIATION_SDK_KEY")}) {
+        ASSERT_FALSE(secret.empty());
+        EXPECT_EQ(text.find(secret), std::string::npos) << "the recording holds " << secret;
+    }
+    EXPECT_EQ(text.find("クッキー"), std::string::npos);
+    // What it does keep: the settings that change play, the stored settings, the taps.
+    EXPECT_NE(text.find("config \"ads.fill_rate\""), std::string::npos);
+    EXPECT_NE(text.find("d 960 1652 \"BtnTap\""), std::string::npos);
+}
+
+TEST_F(ReplayRun, ARunThatTalkedToTheServerPlaysBackFromItsRecordingAlone) {
+    testing_support::DevServer server(true);
+    ASSERT_TRUE(server.Ok()) << server.Error();
+    // The same settings for both, so that the playback could reach the server if it asked.
+    const std::vector<std::string> settings = {
+        "--set", "server.primary_root=" + server.HttpRoot(),
+        "--set", "DOMAIN=127.0.0.1:" + std::to_string(server.HttpsPort()),
+        "--set", "tls.ca_file=" + server.CaFile().string()};
+    const auto lines = ScriptLines(fs::path(ESCAPE_SOURCE_DIR) / "tests/play/opening.play");
+    const PlayResult run = PlayText(Data(), JoinLines(lines, 0, lines.size()), settings);
+    ASSERT_EQ(run.exit_code, 0) << run.out;
+    ASSERT_FALSE(server.Requests("init").empty());
+    ASSERT_TRUE(server.Reset());
+    std::vector<std::string> args = {
+        "--headless",       "--data-dir", (dir_.Path() / "played").string(),
+        "--print-dialogue", "--replay",   Recordings(Data()).at(0).string()};
+    args.insert(args.end(), settings.begin(), settings.end());
+    const PlayResult played = RunGame(args);
+    ASSERT_EQ(played.exit_code, 0) << played.out << played.err;
+    EXPECT_EQ(played.dialogue, run.dialogue);
+    EXPECT_EQ(StoreDifference(StoreOf(Data()), StoreOf(dir_.Path() / "played")), "");
+    EXPECT_TRUE(server.Requests("init").empty()) << "the playback asked the server";
+}
+
+TEST_F(ReplayRun, TheNewestFiveRecordingsAreKept) {
+    for (int i = 0; i < 7; ++i) {
+        const PlayResult run = PlayText(Data(), "scene Title\nrun 0.1\n");
+        ASSERT_EQ(run.exit_code, 0) << run.out;
+    }
+    const auto files = Recordings(Data());
+    EXPECT_EQ(files.size(), 5u);
+    for (const fs::path& f : files) EXPECT_NE(ReadWholeFile(f).find("\nend\n"), std::string::npos);
+}
+
+TEST_F(ReplayRun, ARecordingThatComesOutOtherwiseSaysWhere) {
+    std::string text = ReadWholeFile(RecordStage1());
+    const auto at = text.find("\"BtnBack\"");
+    ASSERT_NE(at, std::string::npos);
+    text.replace(at, 9, "\"BtnMenuShow\"");
+    WriteFile(dir_.Path() / "changed.replay", text);
+    const PlayResult played = Replay(dir_.Path() / "changed.replay", dir_.Path() / "played");
+    EXPECT_EQ(played.exit_code, 1);
+    EXPECT_NE(played.out.find("they differ from the recording: frame "), std::string::npos)
+        << played.out;
+    EXPECT_NE(played.out.find("'BtnBack' where the recording had a press reaching 'BtnMenuShow'"),
+              std::string::npos)
+        << played.out;
+}
+
+struct DamagedCase {
+    const char* name;
+    const char* text;
+    const char* said;
+};
+
+class DamagedRecording : public ReplayRun, public ::testing::WithParamInterface<DamagedCase> {};
+
+TEST_P(DamagedRecording, IsRefusedNamingTheLine) {
+    WriteFile(dir_.Path() / "bad.replay", GetParam().text);
+    const PlayResult played = Replay(dir_.Path() / "bad.replay", dir_.Path() / "played");
+    EXPECT_EQ(played.exit_code, 2);
+    EXPECT_NE(played.err.find(GetParam().said), std::string::npos) << played.err;
+    EXPECT_FALSE(fs::exists(dir_.Path() / "played" / "settings.db"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, DamagedRecording,
+    ::testing::Values(
+        DamagedCase{"NotARecording", "hello\n", "line 1: not a replay"},
+        DamagedCase{"AnotherFormat", "escape-replay 9\nplay\n", "replay format 9 is not supported"},
+        DamagedCase{"NoFrames", "escape-replay 1\ngame \"1.0.0\"\n", "the play line is missing"},
+        DamagedCase{"ABadTap", "escape-replay 1\nplay\nd 1 \"x\"\nf 1 0.01\n",
+                    "line 3: usage: d X Y"},
+        DamagedCase{"AnEventWithoutItsFrame", "escape-replay 1\nplay\nf 1 0.01\nk \"Space\"\n",
+                    "line 4: events after the last frame"},
+        DamagedCase{"AnEndlessFrame", "escape-replay 1\nplay\nf 1 7200\n",
+                    "line 3: frame seconds from 0 to 3600"}),
+    [](const ::testing::TestParamInfo<DamagedCase>& info) { return info.param.name; });
+
+TEST_F(ReplayRun, APlaybackNeverTakesAFolderThatHoldsAStore) {
+    const fs::path recording = RecordStage1();
+    const auto before = StoreOf(Data());
+    const PlayResult played = Replay(recording, Data());
+    EXPECT_EQ(played.exit_code, 2);
+    EXPECT_NE(played.err.find("already holds stored settings"), std::string::npos) << played.err;
+    EXPECT_EQ(StoreDifference(before, StoreOf(Data())), "");
+}
+
+TEST_F(ReplayRun, TheProblemReportNamesTheNewestRecording) {
+    const fs::path saved = platform::Paths::DataDir();
+    platform::Paths::SetDataDir(Data());
+    EXPECT_EQ(share::Review::ReportMailto("help@maker.test").find("&body="), std::string::npos);
+    RecordStage1();
+    const fs::path newest = Recordings(Data()).back();
+    const std::string mailto = share::Review::ReportMailto("help@maker.test");
+    platform::Paths::SetDataDir(saved);
+    const auto at = mailto.find("&body=");
+    ASSERT_NE(at, std::string::npos) << mailto;
+    EXPECT_NE(mailto.find(platform::WebClient::Escape(newest.string()), at), std::string::npos)
+        << mailto;
+}
+
+}  // namespace
