@@ -83,14 +83,14 @@ void Replay::SetSecrets(std::function<std::vector<std::string>()> secrets) {
 
 void Replay::Play(std::unique_ptr<ReplayPlayback> playback) {
     if (!playback) return;
-    playback->web_base_ = requests_started_;
+    playback->web_base_ = RequestsStarted();
     run_ = std::move(playback);
     engine_.main_queue_.HoldAsync(true);
 }
 
 void Replay::Resume(std::unique_ptr<ReplayPlayback> playback) {
     // Numbered from here: the recording began where this one is asked for (a scene's start).
-    if (playback) playback->web_base_ = requests_started_;
+    if (playback) playback->web_base_ = RequestsStarted();
     resume_next_ = std::move(playback);
 }
 
@@ -362,8 +362,11 @@ void Replay::FrameEnded() {
 
 // --- Network answers --------------------------------------------------------------------------
 
+std::uint64_t Replay::RequestsStarted() const {
+    return WebClient::App().RequestsNumbered();
+}
+
 bool Replay::AnswersRequest(std::uint64_t seq) {
-    requests_started_ = std::max(requests_started_, seq + 1);
     for (ReplayPlayback* p : {resume_.get(), run_.get()}) {
         if (!p || p->finished_ || seq < p->web_base_) continue;
         // A run's playback keeps every request from the network; a resume only those it has.

@@ -120,8 +120,8 @@ public:
     // back as it is (used when it diverged).
     void AbandonResume();
 
-    // Network requests started so far (the number the next one gets).
-    std::uint64_t RequestsStarted() const { return requests_started_; }
+    // Network requests of the app's web client started so far (the number the next one gets).
+    std::uint64_t RequestsStarted() const;
     // Texts never to be written into a recording (the cipher key, the install cookie, ...):
     // replaced in the answers kept. Asked at every answer, so it may change.
     void SetSecrets(std::function<std::vector<std::string>()> secrets);
@@ -169,7 +169,6 @@ private:
     // requests each playback answers (by the client's numbers).
     std::map<std::uint64_t, const ReplayEvent*> due_answers_;
     std::map<std::uint64_t, ReplayPlayback*> answered_;
-    std::uint64_t requests_started_ = 0;
     std::function<std::vector<std::string>()> secrets_;
 };
 

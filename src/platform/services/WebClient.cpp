@@ -525,6 +525,10 @@ std::size_t WebClient::PendingCount() const {
     return impl_->transfers.size() + impl_->packed.size();
 }
 
+std::uint64_t WebClient::RequestsNumbered() const {
+    return impl_->next_seq;
+}
+
 void WebClient::SetAnswerTap(WebAnswerTap* tap) {
     impl_->tap = tap;
 }

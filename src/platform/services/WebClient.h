@@ -161,6 +161,8 @@ public:
     // Requests started and not yet finished by Poll(), but those the tap answers (no time is
     // spent waiting for them).
     std::size_t PendingCount() const;
+    // Network requests numbered so far: the number the next one gets.
+    std::uint64_t RequestsNumbered() const;
     // The tap of the network requests from now on (nullptr: none); it must outlive its use.
     void SetAnswerTap(WebAnswerTap* tap);
     WebAnswerTap* AnswerTap() const;
