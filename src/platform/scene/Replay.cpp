@@ -61,7 +61,8 @@ ReplayPlayback::ReplayPlayback(std::vector<ReplayFrame> frames, Options options)
                 answers_.insert(static_cast<std::uint64_t>(e.number));
 }
 
-Replay::Replay(Engine& engine) : engine_(engine) {
+Replay::Replay(Engine& engine)
+    : engine_(engine), web_origin_(WebClient::App().RequestsNumbered()) {
     WebClient::App().SetAnswerTap(this);
 }
 
@@ -363,14 +364,15 @@ void Replay::FrameEnded() {
 // --- Network answers --------------------------------------------------------------------------
 
 std::uint64_t Replay::RequestsStarted() const {
-    return WebClient::App().RequestsNumbered();
+    return WebClient::App().RequestsNumbered() - web_origin_;
 }
 
 bool Replay::AnswersRequest(std::uint64_t seq) {
+    const std::uint64_t local = seq - web_origin_;
     for (ReplayPlayback* p : {resume_.get(), run_.get()}) {
-        if (!p || p->finished_ || seq < p->web_base_) continue;
+        if (!p || p->finished_ || local < p->web_base_) continue;
         // A run's playback keeps every request from the network; a resume only those it has.
-        if (p->answers_.count(seq - p->web_base_) || p == run_.get()) {
+        if (p->answers_.count(local - p->web_base_) || p == run_.get()) {
             answered_[seq] = p;
             return true;
         }
@@ -381,7 +383,7 @@ bool Replay::AnswersRequest(std::uint64_t seq) {
 std::optional<WebAnswer> Replay::Answer(std::uint64_t seq) {
     auto it = answered_.find(seq);
     if (it == answered_.end() || it->second != checking_) return std::nullopt;
-    auto due = due_answers_.find(seq - checking_->web_base_);
+    auto due = due_answers_.find(seq - web_origin_ - checking_->web_base_);
     if (due == due_answers_.end()) return std::nullopt;
     const ReplayEvent& e = *due->second;
     due_answers_.erase(due);
@@ -391,7 +393,7 @@ std::optional<WebAnswer> Replay::Answer(std::uint64_t seq) {
 
 void Replay::Finished(std::uint64_t seq, const WebRequest& request) {
     ReplayEvent e = ReplayEvent::Of(ReplayEvent::Kind::Web, Scrub(request.Error()),
-                                    static_cast<std::int64_t>(seq));
+                                    static_cast<std::int64_t>(seq - web_origin_));
     e.number2 = request.StatusCode();
     auto bytes = request.Bytes();
     if (bytes.size() > MAX_KEPT_BODY) {

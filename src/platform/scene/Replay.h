@@ -120,7 +120,8 @@ public:
     // back as it is (used when it diverged).
     void AbandonResume();
 
-    // Network requests of the app's web client started so far (the number the next one gets).
+    // Network requests of the app's web client started since this engine was made (the number
+    // the next one gets: recordings number them so).
     std::uint64_t RequestsStarted() const;
     // Texts never to be written into a recording (the cipher key, the install cookie, ...):
     // replaced in the answers kept. Asked at every answer, so it may change.
@@ -170,6 +171,7 @@ private:
     std::map<std::uint64_t, const ReplayEvent*> due_answers_;
     std::map<std::uint64_t, ReplayPlayback*> answered_;
     std::function<std::vector<std::string>()> secrets_;
+    std::uint64_t web_origin_ = 0;  // the client's requests numbered before this engine
 };
 
 }  // namespace platform
