@@ -16,7 +16,7 @@ headless_story() {
   shots=$(mktemp -d /tmp/escape-shots.XXXXXX)
   # The story in the order a player meets it; each stage's play-through joins the list when the
   # stage is built. One data folder for the whole story, as one player's progress.
-  story=(opening stage01)
+  story=(opening stage01 story/stage02 stage03)
   data=$(mktemp -d)
   for name in "${story[@]}"; do
     script="tests/play/$name.play"

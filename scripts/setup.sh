@@ -10,7 +10,7 @@ PACKAGES=(
   libcurl4-openssl-dev libssl-dev nlohmann-json3-dev libpugixml-dev
   libsqlite3-dev libspdlog-dev libgtest-dev libgmock-dev libbenchmark-dev
   libcpp-httplib-dev libcli11-dev fonts-noto-cjk fonts-dejavu-core openssl ca-certificates
-  curl
+  curl librsvg2-bin
 )
 TEST_PACKAGES=(libmcrypt-dev xvfb xdotool xauth clang-format)
 # The fuzz targets (scripts/fuzz.sh): clang and its libFuzzer runtime, which clang only

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Remakes the screenshots of this folder with the software drawing, the same as the window's:
-# Stage 1 from its play-through (tests/play/stage01.play with screenshot lines added where each
-# picture is wanted), and the fixture scene "Plain" letterboxed into two window sizes. Run from
-# anywhere after a build.
+# Stage 1 and Stage 2 from their play-throughs (tests/play/stage01.play and stage02.play with
+# screenshot lines added where each picture is wanted), and the fixture scene "Plain" letterboxed
+# into two window sizes. Run from anywhere after a build.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/../.." && pwd)"
 out="$root/docs/screenshots"
@@ -20,6 +20,10 @@ awk -v out="$out" '
 ' "$root/tests/play/stage01.play" > "$work/shots.play"
 "$root/build/bin/escape" --headless --data-dir "$work/data" --set log.stderr_level=warn \
   --script "$work/shots.play"
+# Stage 2 from its play-through, at the places its "# shot: NAME" lines mark.
+sed -E "s|^# shot: (.*)$|screenshot $out/stage02-\\1.png 540x960|" "$root/tests/play/stage02.play" > "$work/shots02.play"
+"$root/build/bin/escape" --headless --data-dir "$work/data02" --set log.stderr_level=warn \
+  --script "$work/shots02.play"
 printf 'scene Plain\nrun 0.5\nscreenshot %s 540x960\nscreenshot %s 1200x800\n' \
   "$out/fixture-540x960.png" "$out/fixture-1200x800.png" > "$work/fixture.play"
 "$root/build/bin/escape" --headless --data-dir "$work/data2" --set "audio.catalogue=$root/assets/audio/catalogue.txt" \

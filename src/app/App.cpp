@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <limits>
 #include <mutex>
 #include <optional>
 #include <sstream>
@@ -81,16 +82,20 @@ std::optional<int> ParseOptions(int argc, char** argv, BootOptions& boot, Option
     cli.option_defaults()->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);  // last wins
     cli.footer(USAGE);
     AddBootOptions(cli, boot);
-    std::string window;
+    // Taken as text and read here, so that a missing or bad value is named as the player gave it.
+    std::string window, quit_after;
     cli.add_flag("--headless", o.headless, "no window and no sound device (with --script)");
     cli.add_option("--script", o.script, "the play script to run headless")->type_name("FILE");
     cli.add_flag("--print-dialogue", o.print_dialogue,
                  "headless: print each dialogue line once it is shown");
     cli.add_option("--scene", o.scene, "start at this scene")->type_name("NAME");
-    cli.add_option("--window", window, "window size, at least 100x100")->type_name("WxH");
+    cli.add_option("--window", window, "window size, at least 100x100")
+        ->type_name("WxH")
+        ->expected(0, 1);
     cli.add_flag("--fullscreen", o.fullscreen, "start in fullscreen");
-    cli.add_option("--quit-after", o.quit_after, "end the game cleanly after SECONDS")
-        ->type_name("SECONDS");
+    cli.add_option("--quit-after", quit_after, "end the game cleanly after SECONDS")
+        ->type_name("SECONDS")
+        ->expected(0, 1);
     cli.add_flag("--check-assets", o.check_assets, "check every asset and exit");
     cli.add_option("--replay", o.replay,
                    "play back a run's recording (from the data folder's replays folder) on a "
@@ -103,11 +108,21 @@ std::optional<int> ParseOptions(int argc, char** argv, BootOptions& boot, Option
     } catch (const CLI::ParseError& e) {
         return Usage(e.what());
     }
+    for (const char* name : {"--window", "--quit-after"})
+        if (cli.count(name) && (*cli.get_option(name)->results().rbegin()).empty())
+            return Usage(std::string(name) + " needs a value");
     if (cli.count("--window")) {
         auto size = platform::ParseSize(window);
         if (!size || size->first < 100 || size->second < 100)
             return Usage("--window takes WIDTHxHEIGHT (at least 100x100), got '" + window + "'");
         std::tie(o.window_w, o.window_h) = *size;
+    }
+    if (cli.count("--quit-after")) {
+        auto seconds = platform::ParseDouble(quit_after);
+        if (!seconds || !(*seconds > 0) || *seconds > 1e6)
+            return Usage("--quit-after takes a number of seconds above 0, got '" + quit_after +
+                         "'");
+        o.quit_after = *seconds;
     }
     if (!o.script.empty() && !o.headless) return Usage("--script needs --headless");
     if (!o.replay.empty() && (!o.script.empty() || o.check_assets))
@@ -172,6 +187,7 @@ int RunMain(int argc, char** argv) {
     BootOptions boot;
     Options o;
     if (auto code = ParseOptions(argc, argv, boot, o)) return *code;
+    if (o.quit_after > 0 && o.headless) return Usage("--quit-after is for the window");
     std::string error;
     // A script's `expect log` covers the whole run, start-up included, so its lines are kept
     // from here until the runner takes them.
@@ -284,6 +300,8 @@ int RunMain(int argc, char** argv) {
     audio.open_device = [](std::string* why) -> std::unique_ptr<platform::AudioBackend> {
         return platform::SdlAudioBackend::Open(why);
     };
+    // The window opens the device once its first frame is up (AudioKit::StartDeviceOpen).
+    audio.open_in_background = !engine_options.headless;
     if (!engine.Audio().Open(audio, &audio_error)) platform::Log::Error("audio: " + audio_error);
     if (engine_options.headless) {
         // Headless frames run as fast as they can; paced while the network is awaited, so
@@ -293,7 +311,12 @@ int RunMain(int argc, char** argv) {
                 std::chrono::milliseconds(static_cast<int>(real_delta * 1000)));
         });
     } else {
-        engine.AddFrameHook([](double) { platform::WebClient::App().Poll(); });
+        engine.AddFrameHook([](double) { platform::WebClient::App().Poll(); },
+                            [] {
+                                return platform::WebClient::App().PendingCount() > 0
+                                           ? 0.0
+                                           : std::numeric_limits<double>::infinity();
+                            });
     }
 
     if (o.headless && !o.replay.empty()) return PlayHeadless(engine, o.print_dialogue);
@@ -342,6 +365,7 @@ int RunMain(int argc, char** argv) {
     desktop.width = o.window_w;
     desktop.height = o.window_h;
     desktop.fullscreen = o.fullscreen;
+    desktop.quit_after = o.quit_after;
     return platform::RunDesktop(engine, desktop);
 }
 

@@ -9,6 +9,7 @@
 #include <fstream>
 #include <optional>
 #include <string>
+#include <utility>
 
 namespace {
 
@@ -108,4 +109,19 @@ TEST_F(GameBinary, BadOptionsAreRefusedWithUsage) {
     auto r = RunGame("--window big");
     EXPECT_EQ(r.code, 2);
     EXPECT_NE(r.output.find("--window takes WIDTHxHEIGHT"), std::string::npos) << r.output;
+}
+
+TEST_F(GameBinary, QuitAfterTakesSecondsAboveZeroAndIsForTheWindow) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"--quit-after 0", "--quit-after takes a number of seconds above 0, got '0'"},
+        {"--quit-after -2", "--quit-after takes a number of seconds above 0, got '-2'"},
+        {"--quit-after soon", "--quit-after takes a number of seconds above 0, got 'soon'"},
+        {"--quit-after", "--quit-after needs a value"},
+        {"--headless --quit-after 2 --script x.play", "--quit-after is for the window"},
+    };
+    for (auto& [args, message] : cases) {
+        auto r = RunGame(args);
+        EXPECT_EQ(r.code, 2) << args;
+        EXPECT_NE(r.output.find(message), std::string::npos) << args << "\n" << r.output;
+    }
 }

@@ -273,7 +273,13 @@ const std::map<std::string, Recipe>& Effects() {
              Mix(b, Thud(140, 0.12, s + 1, 0.5f), 0.4);
              return b;
          }},
-        {"open_02", [](uint64_t s) { return Rustle(0.35, s, 14, 0.04, 2500, 2); }},
+        {"open_02",
+         // A wicker lid on its leather hinges: a short creak of cane with a rustle.
+         [](uint64_t s) {
+             Buffer b = Creak(0.3, 35, 70, 1300, s, 0.6f);
+             Mix(b, Rustle(0.3, s + 1, 10, 0.04, 2500, 2, 0.5f), 0.02);
+             return b;
+         }},
         {"open_03",
          [](uint64_t s) {
              Buffer b = Glide(300, 700, 0.06, Wave::Sine, 0.7f, 0.001, 0.02);
@@ -333,13 +339,25 @@ const std::map<std::string, Recipe>& Effects() {
              Biquad::LowPass(4000).Apply(b);
              return b;
          }},
+        // A clockwork bird's wing snapping off: the crack at its joint, the spring's twang as it
+        // jerks loose, and the wing clattering down on the bench.
         {"break_01",
          [](uint64_t s) {
-             Buffer b = Hiss(0.6, s, 6000, 300, 0.15, 1.0f);
-             Rng rng(s);
-             for (int i = 0; i < 8; ++i) {
-                 Mix(b, Metal(rng.Range(1800, 4200), 0.3, 0.35f), rng.Range(0.0, 0.35));
-             }
+             Buffer b = Click(s, 1.0f, 5200);
+             Mix(b, Band(0.05, s + 1, 3200, 2, 0.012, 0.9f), 0.0);
+             Mix(b,
+                 Tone({.f0 = 620,
+                       .f1 = 300,
+                       .duration = 0.55,
+                       .wave = Wave::Triangle,
+                       .env = {.attack = 0.004, .tau = 0.18, .release = 0.05},
+                       .gain = 0.5f,
+                       .vibrato_hz = 23,
+                       .vibrato_semitones = 1.2}),
+                 0.02);
+             Mix(b, Metal(1900, 0.18, 0.45f), 0.3);
+             Mix(b, Metal(2300, 0.12, 0.3f), 0.4);
+             Mix(b, Click(s + 2, 0.4f, 2500), 0.47);
              return b;
          }},
         {"break_03",
@@ -425,10 +443,13 @@ const std::map<std::string, Recipe>& Effects() {
              return b;
          }},
         {"cut_01",
+         // Pliers through wire: the squeeze, the snip, and the cut ends springing loose.
          [](uint64_t s) {
-             Buffer b = Hiss(0.06, s, 0, 4000, 0.015, 1.0f);
-             Mix(b, Metal(3200, 0.12, 0.4f), 0);
-             Mix(b, Hiss(0.06, s + 1, 0, 4500, 0.015, 0.9f), 0.13);
+             Buffer b = Creak(0.18, 30, 50, 1800, s, 0.35f);
+             Mix(b, Hiss(0.05, s + 1, 0, 4500, 0.012, 1.0f), 0.2);
+             Mix(b, Metal(3200, 0.12, 0.45f), 0.2);
+             Mix(b, Glide(1400, 500, 0.35, Wave::Triangle, 0.35f, 0.002, 0.1, 0.12), 0.24);
+             Mix(b, Rustle(0.3, s + 2, 6, 0.02, 2600, 2, 0.3f), 0.3);
              return b;
          }},
         {"drop_01_a",
@@ -455,7 +476,14 @@ const std::map<std::string, Recipe>& Effects() {
          }},
         {"gasa_01_a", [](uint64_t s) { return Rustle(0.5, s, 18, 0.05, 2800, 1.5); }},
         {"gasa_01_b", [](uint64_t s) { return Rustle(0.45, s, 16, 0.05, 3200, 1.5); }},
-        {"gasa_02", [](uint64_t s) { return Rustle(0.8, s, 26, 0.06, 2200, 1.5); }},
+        {"gasa_02",
+         // The fruit tearing free through the leaves and landing with a soft plop in the mud.
+         [](uint64_t s) {
+             Buffer b = Rustle(0.55, s, 20, 0.06, 2200, 1.5, 0.8f);
+             Mix(b, Thud(95, 0.25, s + 1, 0.8f), 0.6);
+             Mix(b, Band(0.12, s + 2, 500, 2, 0.04, 0.35f), 0.62);
+             return b;
+         }},
         {"gear_01",
          [](uint64_t s) {
              Buffer b = Ratchet(0.8, 10, 1600, s, 0.8f);
@@ -470,9 +498,16 @@ const std::map<std::string, Recipe>& Effects() {
          }},
         {"hammer_01", [](uint64_t s) { return Thud(150, 0.3, s); }},
         {"hammer_02",
+         // A nail tapped home in the arm's metal hinge: three light strikes, the last one
+         // settling it.
          [](uint64_t s) {
-             Buffer b = Metal(650, 0.6, 0.9f);
-             Mix(b, Click(s, 0.6f), 0);
+             Buffer b;
+             const double at[] = {0, 0.38, 0.7};
+             const float gain[] = {0.6f, 0.7f, 0.9f};
+             for (int i = 0; i < 3; ++i) {
+                 Mix(b, Metal(650 + 40 * i, 0.45, gain[i]), at[i]);
+                 Mix(b, Click(s + i, 0.5f * gain[i]), at[i]);
+             }
              return b;
          }},
         {"hammer_03",
@@ -496,9 +531,17 @@ const std::map<std::string, Recipe>& Effects() {
              return b;
          }},
         {"knife_01",
+         // Whittling: three strokes of the blade along the wood, each a dull scrape that ends
+         // as a chip comes away.
          [](uint64_t s) {
-             Buffer b = SweptNoise(0.4, s, 3000, 7000, 4, {.attack = 0.03, .release = 0.2}, 0.6f);
-             Mix(b, Metal(2600, 0.5, 0.5f), 0.05);
+             Buffer b;
+             for (int i = 0; i < 3; ++i) {
+                 Mix(b,
+                     SweptNoise(0.2, s + i, 900, 2200 + 300 * i, 2.5,
+                                {.attack = 0.04, .release = 0.06}, 0.7f),
+                     0.3 * i);
+                 Mix(b, Thud(420, 0.06, s + 10 + i, 0.35f), 0.3 * i + 0.19);
+             }
              return b;
          }},
         {"lever_01",
@@ -528,13 +571,20 @@ const std::map<std::string, Recipe>& Effects() {
          }},
         {"paper_01", [](uint64_t s) { return Rustle(0.5, s, 20, 0.035, 4000, 1.2); }},
         {"pen_01",
+         // A pencil sketching for the two seconds she draws: quick strokes of uneven length,
+         // scratchier on the downstrokes, with short pauses between groups.
          [](uint64_t s) {
              Buffer b;
-             for (int i = 0; i < 4; ++i) {
+             Rng rng(s);
+             double at = 0;
+             for (int i = 0; i < 11; ++i) {
+                 double len = rng.Range(0.07, 0.16);
                  Mix(b,
-                     SweptNoise(0.12, s + i, 2500, 4000 + 500 * (i % 2), 3,
-                                {.attack = 0.02, .release = 0.04}, 0.8f),
-                     0.15 * i);
+                     SweptNoise(len, rng.Next(), 2300, 3600 + 700 * (i % 2), 3,
+                                {.attack = 0.015, .release = len / 3},
+                                static_cast<float>(rng.Range(0.5, 0.85))),
+                     at);
+                 at += len + ((i % 4 == 3) ? 0.18 : rng.Range(0.02, 0.06));
              }
              return b;
          }},

@@ -174,9 +174,11 @@ node World {
             TweenAlpha from=1 to=0 duration=2
         }
         # The mine trolley on the rails, its wheel missing; once stage 5 has fitted the wheel it
-        # has rolled up the rails to the passage.
-        node Sc06_Trolley pos=(0, -3.9, -0.1) { SpriteRenderer sprite="sc06_trolley" size=(2.8, 2.2) order=1 }
-        node Sc06_Trolley_Moved active=false pos=(0, -1.5, -0.15) { SpriteRenderer sprite="sc06_trolley_moved" size=(1.6, 1.26) order=1 }
+        # has rolled up the rails to the passage. Its wheels stand on the rails of the picture
+        # (the track narrows up the floor, so each size has its place) and it stands in front of
+        # the great stone.
+        node Sc06_Trolley pos=(0.02, -1.06, -0.25) { SpriteRenderer sprite="sc06_trolley" size=(2.8, 2.2) order=1 }
+        node Sc06_Trolley_Moved active=false pos=(0, -0.37, -0.25) { SpriteRenderer sprite="sc06_trolley_moved" size=(1.6, 1.26) order=1 }
     }
     node Location7 pos=(140, 0, 0) { SpriteRenderer sprite="sc07_deep_cave" size=(10.8, 19.2) }
 

@@ -5,7 +5,7 @@
 namespace game {
 
 void ItemData::Reflect(platform::StructBuilder<ItemData>& b) {
-    b.Field("sprite_name", &ItemData::sprite_name);
+    b.SpriteField("sprite_name", &ItemData::sprite_name);
     b.Field("text", &ItemData::text);
 }
 

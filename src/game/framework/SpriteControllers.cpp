@@ -6,14 +6,14 @@ namespace game {
 
 ESCAPE_REGISTER_COMPONENT(UI_SpriteController, platform::Component) {
     type.Field("sprite", &UI_SpriteController::sprite_renderer);
-    type.Field("sprites", &UI_SpriteController::sprites);
+    type.SpriteField("sprites", &UI_SpriteController::sprites);
     type.Method("Change", &UI_SpriteController::Change);
     type.Method("ChangeNum", &UI_SpriteController::ChangeNum);
 }
 
 ESCAPE_REGISTER_COMPONENT(SpriteController, platform::Component) {
     type.Field("sprite", &SpriteController::sprite_renderer);
-    type.Field("sprites", &SpriteController::sprites);
+    type.SpriteField("sprites", &SpriteController::sprites);
     type.Method("Change", &SpriteController::Change);
     type.Method("ChangeNum", &SpriteController::ChangeNum);
 }

@@ -1,6 +1,7 @@
 #include "platform/core/Routine.h"
 
 #include <algorithm>
+#include <limits>
 
 #include "platform/core/Log.h"
 
@@ -103,6 +104,30 @@ RoutineTask* RoutineScheduler::Find(uint64_t id) const {
 bool RoutineScheduler::IsRunning(uint64_t id) const {
     RoutineTask* t = Find(id);
     return t && !t->finished && !t->stopped;
+}
+
+double RoutineScheduler::NextDueIn(double time_scale) const {
+    double due = std::numeric_limits<double>::infinity();
+    for (const auto& t : tasks_) {
+        if (t->finished || t->stopped) continue;
+        const RoutineWait& w = t->wait;
+        switch (w.kind) {
+            case RoutineWait::Kind::None:
+            case RoutineWait::Kind::NextFrame:
+            case RoutineWait::Kind::Until:
+                return 0;
+            case RoutineWait::Kind::GameTime:
+                if (time_scale > 0)
+                    due = std::min(due, std::max(0.0, (w.until - clock_->game_time) / time_scale));
+                break;
+            case RoutineWait::Kind::RealTime:
+                due = std::min(due, std::max(0.0, w.until - clock_->real_time));
+                break;
+            case RoutineWait::Kind::Other:
+                break;  // due when that one ends, which its own wait says
+        }
+    }
+    return due;
 }
 
 size_t RoutineScheduler::Count() const {

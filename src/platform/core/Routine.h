@@ -149,6 +149,10 @@ public:
 
     // Resumes, in start order, every routine whose wait is over (the frame loop's routine step).
     void Step();
+    // Real seconds from the clock's present until a waiting routine is next due, with game time
+    // running `time_scale` times as fast as real time: 0 when one waits for the next frame or
+    // checks a condition every frame, infinity when none waits on time.
+    double NextDueIn(double time_scale) const;
 
     const RoutineClock& Clock() const { return *clock_; }
     RoutineTask* Find(uint64_t id) const;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <map>
 
 #include "platform/core/Config.h"
 #include "platform/core/Paths.h"
@@ -19,6 +20,70 @@ std::vector<std::pair<std::string, AssetCheck::Fn>>& Registry() {
     return checks;
 }
 
+// Every sprite name a scene gives must have its picture, sprites/NAME.svg or NAME.png: without
+// one the game draws a placeholder, which only the tests' own fixtures may rely on (a folder of
+// assets with no sprites folder at all, drawn in placeholders throughout, is such a fixture). A
+// name written in a fragment or a prefab is reported once, at the line that writes it, with the
+// scenes that use it there.
+class MissingPictures {
+public:
+    MissingPictures() {
+        std::error_code ec;
+        checked_ = std::filesystem::is_directory(dir_, ec);
+    }
+
+    void Add(const std::string& scene_file, const std::vector<SceneSpriteUse>& uses) {
+        if (!checked_) return;
+        for (const SceneSpriteUse& use : uses) {
+            if (HasPicture(use.sprite)) continue;
+            SceneError where{use.file, use.line, use.node_path, use.field,
+                             "no picture for sprite '" + use.sprite + "' (sprites/" + use.sprite +
+                                 ".svg or .png)"};
+            std::string key = where.Format();
+            auto it = std::find_if(missing_.begin(), missing_.end(),
+                                   [&](const Missing& m) { return m.key == key; });
+            if (it == missing_.end()) it = missing_.insert(missing_.end(), {key, where.file, {}});
+            if (std::find(it->scenes.begin(), it->scenes.end(), scene_file) == it->scenes.end())
+                it->scenes.push_back(scene_file);
+        }
+    }
+
+    void Report(std::vector<std::string>& problems) const {
+        for (const Missing& m : missing_) {
+            std::string used;
+            if (m.scenes.size() != 1 || m.scenes.front() != m.file)
+                for (const std::string& scene : m.scenes)
+                    used += (used.empty() ? "" : ", ") + scene;
+            problems.push_back(used.empty() ? m.key : m.key + " (in " + used + ")");
+        }
+    }
+
+private:
+    struct Missing {
+        std::string key;  // the formatted error
+        std::string file;
+        std::vector<std::string> scenes;
+    };
+
+    bool HasPicture(const std::string& name) {
+        auto it = known_.find(name);
+        if (it != known_.end()) return it->second;
+        // As the renderer looks them up: a name that would leave the folder has no picture.
+        bool found = false;
+        for (const char* ext : {".svg", ".png"}) {
+            std::error_code ec;
+            auto file = Paths::Confine(dir_, name + ext);
+            if (file && std::filesystem::is_regular_file(*file, ec)) found = true;
+        }
+        return known_[name] = found;
+    }
+
+    const std::filesystem::path dir_ = Paths::AssetsDir() / "sprites";
+    bool checked_ = false;
+    std::vector<Missing> missing_;
+    std::map<std::string, bool> known_;
+};
+
 // Every scene file must parse and bind (fragments are checked through the scenes that include
 // them, since their references only resolve there). An error names its file and line, the path
 // of its node and the field, an extend's or instance's own file and line included.
@@ -34,21 +99,29 @@ const AssetCheck scene_check("scenes", [](Engine& engine, std::vector<std::strin
     for (auto& entry : fs::directory_iterator(dir, ec))
         if (entry.path().extension() == ".scene") names.push_back(entry.path().stem().string());
     std::sort(names.begin(), names.end());
+    MissingPictures pictures;
     for (auto& name : names) {
         std::vector<SceneError> errors;
-        SceneLoader::Check(engine, name, errors);
+        std::vector<SceneSpriteUse> sprites;
+        SceneLoader::Check(engine, name, errors, &sprites);
         for (auto& e : errors) problems.push_back(e.Format());
+        pictures.Add(name + ".scene", sprites);
     }
+    pictures.Report(problems);
 });
 
 // Every prefab must load on its own, as code creates it; the scenes that place one with
 // `instance` check it again where it stands.
 const AssetCheck prefab_check("prefabs", [](Engine& engine, std::vector<std::string>& problems) {
+    MissingPictures pictures;
     for (auto& name : Prefab::Names()) {
         std::vector<SceneError> errors;
-        Prefab::Check(engine, name, errors);
+        std::vector<SceneSpriteUse> sprites;
+        Prefab::Check(engine, name, errors, &sprites);
         for (auto& e : errors) problems.push_back(e.Format());
+        pictures.Add(std::string(Prefab::FOLDER) + name + ".scene", sprites);
     }
+    pictures.Report(problems);
 });
 
 // The catalogue the audio kit loads at start-up, read by the same parser: a bad line there

@@ -143,6 +143,19 @@ DrawList DrawList::Build(const Engine& engine) {
     return list;
 }
 
+bool SamePainting(const DrawCommand& a, const DrawCommand& b) {
+    return a.kind == b.kind && a.layer == b.layer && a.center == b.center && a.size == b.size &&
+           a.rotation == b.rotation && a.flip_x == b.flip_x && a.flip_y == b.flip_y &&
+           a.color == b.color && a.clip == b.clip && a.sprite == b.sprite && a.lines == b.lines &&
+           a.font_size == b.font_size && a.line_height == b.line_height && a.align == b.align;
+}
+
+bool DrawList::SamePainting(const DrawList& other) const {
+    return std::equal(
+        commands_.begin(), commands_.end(), other.commands_.begin(), other.commands_.end(),
+        [](const DrawCommand& a, const DrawCommand& b) { return platform::SamePainting(a, b); });
+}
+
 const DrawCommand* DrawList::Find(const std::string& object_name) const {
     for (auto& c : commands_)
         if (c.source && c.source->Name() == object_name) return &c;

@@ -27,10 +27,12 @@ namespace platform {
 struct DrawSpan {
     std::string text;
     Color color;  // final colour, alpha included
+    friend bool operator==(const DrawSpan&, const DrawSpan&) = default;
 };
 
 struct DrawLine {
     std::vector<DrawSpan> spans;
+    friend bool operator==(const DrawLine&, const DrawLine&) = default;
 };
 
 struct DrawCommand {
@@ -55,11 +57,17 @@ struct DrawCommand {
     TextAlign align = TextAlign::Left;
 };
 
+// Whether the two paint the same pixels (which object they come from aside).
+bool SamePainting(const DrawCommand& a, const DrawCommand& b);
+
 class DrawList {
 public:
     static DrawList Build(const Engine& engine);
 
     const std::vector<DrawCommand>& Commands() const { return commands_; }
+    // Whether painting the two gives the same frame: a backend that shows the last frame still
+    // needs no new one.
+    bool SamePainting(const DrawList& other) const;
     // The first command drawn for the named object, or nullptr (for tests and tools).
     const DrawCommand* Find(const std::string& object_name) const;
 

@@ -89,9 +89,19 @@ void Input::Cancel() {
 MainThreadQueue::MainThreadQueue() : main_thread_(std::this_thread::get_id()) {}
 
 void MainThreadQueue::Post(std::function<void()> action) {
-    bool async = std::this_thread::get_id() != main_thread_;
+    const bool async = std::this_thread::get_id() != main_thread_;
+    std::function<void()> waker;
+    {
+        std::lock_guard lock(mutex_);
+        actions_.push_back({std::move(action), async});
+        waker = waker_;
+    }
+    if (waker) waker();
+}
+
+void MainThreadQueue::SetWaker(std::function<void()> waker) {
     std::lock_guard lock(mutex_);
-    actions_.push_back({std::move(action), async});
+    waker_ = std::move(waker);
 }
 
 void MainThreadQueue::BeginFrame() {
@@ -208,14 +218,29 @@ Engine* Engine::TryInstance() {
     return g_instance;
 }
 
-int Engine::AddFrameHook(std::function<void(double)> hook) {
+int Engine::AddFrameHook(std::function<void(double)> hook, std::function<double()> due) {
     int id = next_hook_++;
-    hooks_.emplace_back(id, std::move(hook));
+    hooks_.push_back({id, std::move(hook), std::move(due)});
     return id;
 }
 
 void Engine::RemoveFrameHook(int id) {
-    std::erase_if(hooks_, [id](auto& h) { return h.first == id; });
+    std::erase_if(hooks_, [id](auto& h) { return h.id == id; });
+}
+
+double Engine::NextDueIn() const {
+    if (!pending_loads_.empty() || input_.HasPending() || main_queue_.Pending() > 0) return 0;
+    if (replay_->Waiting()) return 0;  // a playback's frames are due one after the other
+    for (const Tween* t : tweens_)
+        if (t && t->enabled && !t->game_object_->IsDestroyed() &&
+            t->game_object_->ActiveInHierarchy())
+            return 0;
+    double due = routines_.NextDueIn(time_.time_scale);
+    if (due <= 0) return 0;
+    due = std::min(due, audio_->NextChangeIn());
+    for (const FrameHook& h : hooks_)
+        if (h.due) due = std::min(due, h.due());
+    return std::max(0.0, due);
 }
 
 void Engine::SetAppPaused(bool paused) {
@@ -267,7 +292,7 @@ void Engine::RunFrame(double frame_seconds) {
     }
     UpdateContacts();
     audio_->Update(frame_seconds);
-    for (size_t i = 0; i < hooks_.size(); ++i) hooks_[i].second(frame_seconds);
+    for (size_t i = 0; i < hooks_.size(); ++i) hooks_[i].hook(frame_seconds);
     routines_.Step();
     for (size_t i = 0; i < tweens_.size(); ++i) {
         Tween* t = tweens_[i];

@@ -45,6 +45,7 @@ class Tween;
 struct Rect {
     float x = 0, y = 0, w = 0, h = 0;
     bool Contains(Vec2 p) const { return p.x >= x && p.x <= x + w && p.y >= y && p.y <= y + h; }
+    friend bool operator==(const Rect&, const Rect&) = default;
 };
 
 struct FrameTime {
@@ -72,6 +73,8 @@ public:
     Vec2 PointerPosition() const { return position_; }
     Vec2 PointerDelta() const { return delta_; }
     const std::vector<std::string>& KeysPressed() const { return keys_; }
+    // Events pushed and not yet applied by a frame.
+    bool HasPending() const { return !pending_.empty() || !pending_keys_.empty(); }
 
     void BeginFrame();  // called by the engine
     // Forgets a press that has no release yet and every event not yet applied (a playback hands
@@ -110,6 +113,9 @@ public:
     // frame (from a component, or by one of these actions) waits for a later frame.
     void RunPending();
     size_t Pending() const;
+    // Called (on the posting thread) after every Post, so that a backend sleeping until the
+    // next thing is due wakes for the action. Set it before other threads post.
+    void SetWaker(std::function<void()> waker);
 
     // Where actions of other threads ran in the last RunPending (0 = first action run).
     const std::vector<std::uint32_t>& AsyncPositions() const { return async_positions_; }
@@ -129,6 +135,7 @@ private:
     };
     mutable std::mutex mutex_;
     std::thread::id main_thread_;
+    std::function<void()> waker_;
     std::vector<Item> actions_;
     std::vector<Item> due_;
     std::vector<Item> held_;
@@ -189,12 +196,22 @@ public:
     // The audio kit: silent with no items until the app opens it; stepped every frame.
     AudioKit& Audio() { return *audio_; }
     bool IsHeadless() const { return options_.headless; }
-    // Services polled once a frame before the routines (web client, audio kit).
-    int AddFrameHook(std::function<void(double real_delta)> hook);
+    // Services polled once a frame before the routines (web client, audio kit). `due`, when
+    // given, says in how many real seconds the service next needs a frame (0: the next one;
+    // infinity: not until something else happens), see NextDueIn().
+    int AddFrameHook(std::function<void(double real_delta)> hook, std::function<double()> due = {});
     void RemoveFrameHook(int id);
     // The app lost (true) or regained (false) the focus: every component's pause hook runs.
     void SetAppPaused(bool paused);
     bool AppPaused() const { return paused_; }
+    // Real seconds until the engine has something to do on its own: 0 when the next frame
+    // must run (input or a scene load waiting, actions in the main-thread queue, a tween
+    // playing, a routine waiting for the next frame or checking a condition, a fade of sound),
+    // else the earliest routine wait, end of a sound or service's due time; infinity when
+    // nothing is due. A backend that sleeps between frames wakes by then. Components that
+    // count time in Update() are not seen here: such a backend still runs a frame now and
+    // then.
+    double NextDueIn() const;
     void RequestQuit() { quit_ = true; }
     bool QuitRequested() const { return quit_; }
 
@@ -275,7 +292,12 @@ private:
     std::vector<class BoxCollider*> colliders3d_;
     std::vector<Component*> contact_listeners_;
     std::vector<Camera*> cameras_;
-    std::vector<std::pair<int, std::function<void(double)>>> hooks_;
+    struct FrameHook {
+        int id;
+        std::function<void(double)> hook;
+        std::function<double()> due;
+    };
+    std::vector<FrameHook> hooks_;
     int next_hook_ = 1;
     struct PendingLoad {
         std::string name;

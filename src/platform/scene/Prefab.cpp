@@ -24,7 +24,8 @@ void Register(Engine& engine, GameObject& object, std::vector<Component*>& out) 
 
 // The prefab as a scene of one root, not yet live; nullptr with the errors otherwise.
 std::unique_ptr<Scene> Build(Engine& engine, const std::string& name,
-                             std::vector<SceneError>& errors) {
+                             std::vector<SceneError>& errors,
+                             std::vector<SceneSpriteUse>* sprites = nullptr) {
     const std::string scene_name = Prefab::FOLDER + name;
     const std::string file = scene_name + ".scene";
     const std::filesystem::path root = Paths::AssetsDir() / "scenes";
@@ -41,7 +42,7 @@ std::unique_ptr<Scene> Build(Engine& engine, const std::string& name,
              "a prefab holds one root node, this one holds " + std::to_string(nodes.size())});
         return nullptr;
     }
-    return SceneLoader::Build(engine, scene_name, nodes, errors);
+    return SceneLoader::Build(engine, scene_name, nodes, errors, sprites);
 }
 
 }  // namespace
@@ -71,9 +72,10 @@ GameObject* Prefab::Create(const std::string& name, GameObject* parent) {
     return object;
 }
 
-bool Prefab::Check(Engine& engine, const std::string& name, std::vector<SceneError>& errors) {
+bool Prefab::Check(Engine& engine, const std::string& name, std::vector<SceneError>& errors,
+                   std::vector<SceneSpriteUse>* sprites) {
     size_t before = errors.size();
-    return Build(engine, name, errors) != nullptr && errors.size() == before;
+    return Build(engine, name, errors, sprites) != nullptr && errors.size() == before;
 }
 
 std::vector<std::string> Prefab::Names() {

@@ -23,7 +23,9 @@ public:
     // The new object, or nullptr (logged) when the file is missing or does not load.
     static GameObject* Create(const std::string& name, GameObject* parent);
     // Reads and binds the prefab NAME as Create would, without creating it; true when sound.
-    static bool Check(Engine& engine, const std::string& name, std::vector<SceneError>& errors);
+    // With `sprites`, the sprite names its fields give are gathered there.
+    static bool Check(Engine& engine, const std::string& name, std::vector<SceneError>& errors,
+                      std::vector<SceneSpriteUse>* sprites = nullptr);
     // The names of the prefab files (without folder and extension), sorted.
     static std::vector<std::string> Names();
 };

@@ -24,6 +24,21 @@ void BindContext::Error(const std::string& message, int at_line) const {
         SceneError{file, at_line ? at_line : line, node_path, field, message}.Clipped());
 }
 
+void BindContext::NoteSprites(const SceneValue& v) const {
+    if (!sprites) return;
+    auto note = [this](const SceneValue& item, const std::string& at_field) {
+        if (item.kind == SceneValue::Kind::Text && !item.text.empty())
+            sprites->push_back(
+                {item.text, file, item.line ? item.line : line, node_path, at_field});
+    };
+    if (v.kind == SceneValue::Kind::List) {
+        for (size_t i = 0; i < v.items.size(); ++i)
+            note(v.items[i], field + "[" + std::to_string(i) + "]");
+    } else {
+        note(v, field);
+    }
+}
+
 void BindContext::Defer(std::function<void(BindContext&)> fn, int at_line) const {
     if (!deferred) return;
     // Each waiting reference holds a copy of its context: their number bounds the load's memory.
@@ -484,6 +499,7 @@ bool BindRecord(void* object, const std::vector<FieldInfo>& fields, const std::s
             ok = false;
         } else {
             ok = f->bind(object, value, ctx) && ok;
+            if (f->names_sprite) ctx.NoteSprites(value);
         }
         ctx.field = outer;
     }

@@ -18,7 +18,9 @@
 // ESCAPE_FIELD numbers its field by its line below ESCAPE_COMPONENT, so the registration finds
 // the declared fields in declaration order without a list of its own (at most MAX_FIELD_LINES
 // lines down; two on one line do not compile). `type.Field(name, &Class::member)` still
-// registers a member declared otherwise, such as a base class's.
+// registers a member declared otherwise, such as a base class's. A field whose text (or list of
+// texts) names pictures of the sprites folder is registered with `type.SpriteField(...)`
+// (`b.SpriteField` in a record), so that the asset check finds a missing picture.
 //
 // Field types: bool, int, float, double, std::string, Vec2, Vec3, Color, GameObject*, pointers
 // to components (a node reference; the node must hold such a component), enumerations with an
@@ -70,6 +72,8 @@ public:
     // The scene's look-ups once its whole tree exists (deferred work runs then); without it,
     // references are searched in the scene itself.
     const SceneIndex* index = nullptr;
+    // Where the sprite names of the fields that name pictures are gathered, when asked for.
+    std::vector<SceneSpriteUse>* sprites = nullptr;
 
     // Records the error; past SceneFile::MAX_ERRORS of one load, one last note and then nothing.
     void Error(const std::string& message, int at_line = 0) const;
@@ -79,6 +83,9 @@ public:
     // Resolves a node path as written after '@'; reports an error and returns nullptr if absent.
     // A path whose first step names no root starts at the one node of the scene so named.
     GameObject* ResolveNode(const std::string& path, int at_line) const;
+    // Gathers the sprite names of a picture-naming field's value (a text or a list of texts;
+    // an empty text names no picture) into `sprites`, if it is set.
+    void NoteSprites(const SceneValue& v) const;
     // The first component of the named type in the scene (then the persistent scene).
     Component* FindComponentByType(const std::string& type_name) const;
 
@@ -109,6 +116,9 @@ struct FieldInfo {
     std::string name;
     std::string type_name;
     std::function<bool(void* object, const SceneValue&, BindContext&)> bind;
+    // Its text, or each text of its list, is the name of a picture in the sprites folder
+    // (registered with SpriteField); the asset check looks for each picture.
+    bool names_sprite = false;
 };
 
 class TypeInfo {
@@ -276,6 +286,10 @@ struct FieldCodec<E> {
 template <class S>
 class StructBuilder;
 
+template <class F>
+inline constexpr bool IsSpriteNameField =
+    std::is_same_v<F, std::string> || std::is_same_v<F, std::vector<std::string>>;
+
 template <class S>
 concept ReflectedStruct = std::is_class_v<S> && requires(StructBuilder<S>& b) {
     S::Reflect(b);
@@ -291,6 +305,14 @@ public:
                                        return FieldCodec<F>::Bind(static_cast<S*>(obj)->*member, v,
                                                                   ctx);
                                    }});
+        return *this;
+    }
+    // A field naming a picture of the sprites folder (a text, or a list of texts).
+    template <class F>
+    StructBuilder& SpriteField(const char* name, F S::*member) {
+        static_assert(IsSpriteNameField<F>, "a sprite field is a text or a list of texts");
+        Field(name, member);
+        fields.back().names_sprite = true;
         return *this;
     }
     std::vector<FieldInfo> fields;
@@ -353,6 +375,14 @@ public:
                           return FieldCodec<F>::Bind(
                               static_cast<T*>(static_cast<Component*>(obj))->*member, v, ctx);
                       }});
+        return *this;
+    }
+    // A field naming a picture of the sprites folder (a text, or a list of texts).
+    template <class F, class B>
+    requires std::is_base_of_v<B, T> TypeBuilder& SpriteField(const char* name, F B::*member) {
+        static_assert(IsSpriteNameField<F>, "a sprite field is a text or a list of texts");
+        Field(name, member);
+        info_.fields.back().names_sprite = true;
         return *this;
     }
 

@@ -114,6 +114,8 @@ public:
     // shortcuts press nothing.
     bool OwnsInput() const { return Playing() && !applying_; }
     bool Resuming() const { return resume_ != nullptr; }
+    // A playback or a resume has frames to run.
+    bool Waiting() const { return Playing() || resume_ || resume_next_; }
     // The run's playback, or nullptr (kept after it finished, for its outcome).
     const ReplayPlayback* RunPlayback() const { return run_.get(); }
     // Ends a resume at once, before its end: nothing more of it runs and the game is handed

@@ -122,6 +122,16 @@ struct SceneError {
     SceneError Clipped() const;
 };
 
+// A sprite name written in a scene, with where it is written (the asset check looks for its
+// picture).
+struct SceneSpriteUse {
+    std::string sprite;
+    std::string file;
+    int line = 0;
+    std::string node_path;
+    std::string field;
+};
+
 class SceneFile {
 public:
     static constexpr int MAX_DEPTH = 64;

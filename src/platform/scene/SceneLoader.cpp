@@ -26,13 +26,14 @@ bool ParseLayer(const SceneValue& v, Layer& out) {
 }
 
 struct Builder {
-    Builder(Engine& e, Scene& s, std::vector<SceneError>& errs)
-        : engine(e), scene(s), errors(errs), error_base(errs.size()) {}
+    Builder(Engine& e, Scene& s, std::vector<SceneError>& errs, std::vector<SceneSpriteUse>* spr)
+        : engine(e), scene(s), errors(errs), error_base(errs.size()), sprites(spr) {}
 
     Engine& engine;
     Scene& scene;
     std::vector<SceneError>& errors;
     size_t error_base;
+    std::vector<SceneSpriteUse>* sprites;
     std::vector<std::function<void()>> deferred;
     SceneIndex index;
 
@@ -48,6 +49,7 @@ struct Builder {
         ctx.error_base = error_base;
         ctx.deferred = &deferred;
         ctx.index = &index;
+        ctx.sprites = sprites;
         if (decl.name.empty()) ctx.Error("a node needs a name", decl.line);
         if (depth > SceneFile::MAX_DEPTH) {
             ctx.Error(
@@ -127,6 +129,7 @@ struct Builder {
                 continue;
             }
             info->bind(raw, f.value, ctx);
+            if (info->names_sprite) ctx.NoteSprites(f.value);
         }
     }
 };
@@ -135,10 +138,11 @@ struct Builder {
 
 std::unique_ptr<Scene> SceneLoader::Build(Engine& engine, const std::string& scene_name,
                                           const std::vector<SceneNodeDecl>& nodes,
-                                          std::vector<SceneError>& errors) {
+                                          std::vector<SceneError>& errors,
+                                          std::vector<SceneSpriteUse>* sprites) {
     auto scene = std::make_unique<Scene>(scene_name, &engine);
     size_t before = errors.size();
-    Builder b(engine, *scene, errors);
+    Builder b(engine, *scene, errors, sprites);
     for (auto& n : nodes) b.BuildNode(n, nullptr, 1);
     // References are resolved once every node exists, so they may point forwards.
     b.index.Build(*scene);
@@ -148,7 +152,7 @@ std::unique_ptr<Scene> SceneLoader::Build(Engine& engine, const std::string& sce
 }
 
 bool SceneLoader::Check(Engine& engine, const std::string& scene_name,
-                        std::vector<SceneError>& errors) {
+                        std::vector<SceneError>& errors, std::vector<SceneSpriteUse>* sprites) {
     std::vector<SceneNodeDecl> nodes;
     std::string path = engine.SceneFilePath(scene_name);
     size_t before = errors.size();
@@ -160,7 +164,7 @@ bool SceneLoader::Check(Engine& engine, const std::string& scene_name,
     // What parsed is bound even after a syntax error, so one run reports every problem.
     SceneFile::ParseFile(path, scene_name + ".scene", (Paths::AssetsDir() / "scenes").string(),
                          nodes, errors);
-    auto scene = Build(engine, scene_name, nodes, errors);
+    auto scene = Build(engine, scene_name, nodes, errors, sprites);
     return scene != nullptr && errors.size() == before;
 }
 

@@ -3,7 +3,7 @@
 namespace platform {
 
 ESCAPE_REGISTER_COMPONENT(SpriteRenderer, Component) {
-    type.Field("sprite", &SpriteRenderer::sprite);
+    type.SpriteField("sprite", &SpriteRenderer::sprite);
     type.Field("color", &SpriteRenderer::color);
     type.Field("size", &SpriteRenderer::size);
     type.Field("order", &SpriteRenderer::order);

@@ -3,7 +3,7 @@
 namespace platform {
 
 ESCAPE_REGISTER_COMPONENT(UISprite, UIWidget) {
-    type.Field("sprite", &UISprite::sprite);
+    type.SpriteField("sprite", &UISprite::sprite);
 }
 
 }  // namespace platform

@@ -2,10 +2,15 @@
 
 #include <SDL.h>
 #include <SDL_ttf.h>
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <climits>
 
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
 #include <map>
 #include <span>
 #include <unordered_map>
@@ -65,10 +70,14 @@ uint32_t NextCodePoint(std::string_view s, size_t& i, size_t& len) {
     return cp;
 }
 
+// A face mapped from its file rather than read into the heap: FreeType reads its tables in
+// place, and only the pages it touches (the tables, the glyphs drawn) are ever loaded, shared
+// with the system's file cache. Every pixel size opens a face on the same mapping.
 struct FaceFile {
     std::string path;
     long index = 0;
-    std::vector<char> data;
+    void* map = nullptr;
+    size_t map_size = 0;
     struct Sized {
         TTF_Font* font = nullptr;
         uint64_t used = 0;
@@ -78,30 +87,38 @@ struct FaceFile {
     TTF_Font* probe = nullptr;  // one size kept open for glyph look-ups
 
     bool Load(const std::string& file, long face_index) {
-        std::ifstream in(file, std::ios::binary | std::ios::ate);
-        if (!in) return false;
-        std::streamoff size = in.tellg();
-        if (size <= 0) return false;
-        data.resize(static_cast<size_t>(size));
-        in.seekg(0);
-        if (!in.read(data.data(), size)) return false;
+        int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0) return false;
+        struct stat st {};
+        if (::fstat(fd, &st) == 0 && st.st_size > 0 && st.st_size <= INT_MAX) {
+            map = ::mmap(nullptr, static_cast<size_t>(st.st_size), PROT_READ, MAP_PRIVATE, fd, 0);
+            if (map == MAP_FAILED) map = nullptr;
+        }
+        ::close(fd);
+        if (!map) return false;
+        map_size = static_cast<size_t>(st.st_size);
         path = file;
         index = face_index;
         probe = Open(32);
         if (!probe) {
             Log::Warn("fonts: cannot open " + file + ": " + TTF_GetError());
-            data.clear();
+            Unmap();
             path.clear();
             return false;
         }
         return true;
     }
     TTF_Font* Open(int px) {
-        SDL_RWops* rw = SDL_RWFromConstMem(data.data(), static_cast<int>(data.size()));
+        SDL_RWops* rw = SDL_RWFromConstMem(map, static_cast<int>(map_size));
         if (!rw) return nullptr;
         TTF_Font* f = TTF_OpenFontIndexRW(rw, 1, px, index);
         if (f) TTF_SetFontHinting(f, TTF_HINTING_LIGHT);
         return f;
+    }
+    void Unmap() {
+        if (map) ::munmap(map, map_size);
+        map = nullptr;
+        map_size = 0;
     }
     bool Ok() const { return probe != nullptr; }
     TTF_Font* At(int px, uint64_t tick) {
@@ -134,6 +151,7 @@ struct FaceFile {
         sizes.clear();
         if (probe) TTF_CloseFont(probe);
         probe = nullptr;
+        Unmap();
     }
 };
 

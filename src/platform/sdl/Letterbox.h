@@ -12,6 +12,7 @@ struct Letterbox {
     // The reference screen's rectangle in output pixels.
     int view_x = 0, view_y = 0, view_w = 0, view_h = 0;
     float scale = 1;  // output pixels per reference pixel
+    friend bool operator==(const Letterbox&, const Letterbox&) = default;
 
     static Letterbox Fit(int output_w, int output_h);
 

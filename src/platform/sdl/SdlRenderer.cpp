@@ -4,18 +4,24 @@
 #include <SDL_image.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cmath>
 #include <fstream>
 #include <iterator>
 #include <optional>
 #include <string>
+#include <thread>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
+#include "platform/core/Config.h"
 #include "platform/core/Log.h"
-#include "platform/core/Paths.h"
 #include "platform/scene/Engine.h"
+#include "platform/scene/SpriteFiles.h"
 #include "platform/sdl/FontLibrary.h"
+#include "platform/sdl/ImageScale.h"
 #include "platform/sdl/SurfacePainter.h"
 
 namespace platform {
@@ -24,15 +30,40 @@ namespace {
 
 constexpr int MAX_RASTER_SIDE = 4096;
 // Pictures drawn at a new size while they already have one (a picture growing in a tween) are
-// re-rasterised up to this many pixels a frame by default; the rest are drawn scaled from their
-// nearest raster until a later frame.
+// resized anew up to this many pixels a frame by default; the rest are drawn scaled from their
+// nearest size until a later frame.
 constexpr long DEFAULT_RASTER_BUDGET = 1'000'000;
 constexpr size_t MAX_RASTERS_PER_SPRITE = 64;  // one picture may be drawn at many sizes
-constexpr uint64_t RASTER_KEEP_FRAMES = 600;
-constexpr uint64_t TEXT_KEEP_FRAMES = 300;
-constexpr uint64_t SWEEP_EVERY_FRAMES = 120;
+// Pictures not drawn for this long are let go (loaded again from their file when shown), and
+// beyond this many bytes of pictures held the ones drawn longest ago go first, though never one
+// on screen: the locations and close-ups of a stage are far more than a screen holds. About
+// four pictures the size of the screen.
+constexpr double PICTURE_KEEP_SECONDS = 30;
+constexpr size_t PICTURE_CACHE_BYTES = size_t{32} << 20;
+constexpr double TEXT_KEEP_SECONDS = 10;
+constexpr double SWEEP_EVERY_SECONDS = 1;
 constexpr size_t MAX_TEXT_TEXTURES = 4000;
 constexpr uint64_t VARIANT_KEEP_FRAMES = 2;
+
+double Seconds() {
+    using namespace std::chrono;
+    return duration<double>(steady_clock::now().time_since_epoch()).count();
+}
+
+// The one colour of every pixel of an ARGB8888 surface (a cover of fades is a picture of one
+// colour the size of the screen): such a picture needs no texture.
+std::optional<Color> UniformColor(SDL_Surface* s) {
+    if (s->w <= 0 || s->h <= 0) return std::nullopt;
+    const uint32_t first = *static_cast<const uint32_t*>(s->pixels);
+    for (int y = 0; y < s->h; ++y) {
+        auto* row =
+            reinterpret_cast<const uint32_t*>(static_cast<const Uint8*>(s->pixels) + y * s->pitch);
+        for (int x = 0; x < s->w; ++x)
+            if (row[x] != first) return std::nullopt;
+    }
+    auto channel = [&](int shift) { return static_cast<float>((first >> shift) & 0xff) / 255.f; };
+    return Color{channel(16), channel(8), channel(0), channel(24)};
+}
 
 bool IsOpaque(SDL_Surface* s) {
     if (SDL_MUSTLOCK(s)) SDL_LockSurface(s);
@@ -75,16 +106,26 @@ struct Texture {
     int key_w = 0, key_h = 0;  // the drawn size a raster was made for
     bool opaque = false;
     uint64_t id = 0;
-    uint64_t used = 0;
+    uint64_t used = 0;  // the frame it was last drawn in
+    double seen = 0;    // when, in Seconds()
+    size_t Bytes() const {
+        return static_cast<size_t>(w) * h * 4 * ((texture ? 1 : 0) + (pixels ? 1 : 0));
+    }
 };
 
+// A picture: its PNG (rendered from the SVG at build time, or its own) drawn at its size or
+// larger from one texture of that size, and smaller from copies resized to the drawn size. An
+// SVG that has no rendered PNG is rasterised here once, at the size it declares, and kept.
 struct Sprite {
-    enum class Kind { Svg, Png, Missing };
-    Kind kind = Kind::Missing;
-    std::string svg;  // the file, parsed again for each raster size
-    int natural_w = 0, natural_h = 0;
-    Texture png;                   // loaded once
-    std::vector<Texture> rasters;  // SVG or placeholder rasters by drawn size
+    SpriteSource source;
+    int w = 0, h = 0;              // the picture's own size; 0 while not known
+    std::string svg;               // an SVG without a PNG, rasterised anew for each size
+    bool failed = false;           // its file could not be read: drawn as a placeholder
+    bool told = false;             // that an SVG is rasterised at run time, once
+    Texture full;                  // at its own size
+    std::vector<Texture> rasters;  // resized copies, or placeholder rasters, by drawn size
+    std::optional<Color> solid;    // a picture of one colour, painted as a plain rectangle
+    bool Drawable() const { return source.kind != SpriteSource::Kind::Missing && !failed; }
 };
 
 // A texture as drawn by a software renderer: scaled, turned, mirrored and tinted in advance.
@@ -185,7 +226,129 @@ SDL_Surface* MakeVariant(SDL_Surface* src, int w, int h, float turn, int flip, C
     return out;
 }
 
+// A new w x h ARGB8888 surface of the picture in `src`, resized.
+SDL_Surface* Resized(SDL_Surface* src, int w, int h) {
+    SDL_Surface* out = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
+    if (!out) return nullptr;
+    ResizeImage(static_cast<const uint32_t*>(src->pixels), src->w, src->h, src->pitch / 4,
+                static_cast<uint32_t*>(out->pixels), w, h, out->pitch / 4);
+    return out;
+}
+
+// The drawn size of a sprite command in whole output pixels, as DrawSprite asks for it.
+std::pair<int, int> DrawnPixels(const DrawCommand& cmd, const Letterbox& box) {
+    const float sx = static_cast<float>(box.view_w) / Engine::SCREEN_WIDTH;
+    const float sy = static_cast<float>(box.view_h) / Engine::SCREEN_HEIGHT;
+    return {std::clamp(static_cast<int>(std::lround(cmd.size.x * sx)), 1, MAX_RASTER_SIDE),
+            std::clamp(static_cast<int>(std::lround(cmd.size.y * sy)), 1, MAX_RASTER_SIDE)};
+}
+
+// Whether a picture of its own size w x h is drawn from itself at a drawn size (else from a
+// copy resized to it).
+bool DrawnWhole(int own_w, int own_h, int w, int h) {
+    return w >= own_w - 1 && h >= own_h - 1;
+}
+
 }  // namespace
+
+// Pictures decoded, and resized to the sizes they are drawn at, on worker threads: a frame's
+// new pictures side by side instead of one after another, and the first frame's while the
+// window opens.
+class SdlRenderer::Preload {
+public:
+    struct Job {
+        std::filesystem::path file;
+        bool whole = false;                      // wanted at its own size
+        std::vector<std::pair<int, int>> sizes;  // wanted resized to these
+        SDL_Surface* whole_surface = nullptr;
+        std::vector<SDL_Surface*> sized;  // by sizes
+        std::string error;
+    };
+
+    ~Preload() {
+        Wait();
+        for (Job& j : jobs_) {
+            if (j.whole_surface) SDL_FreeSurface(j.whole_surface);
+            for (SDL_Surface* s : j.sized)
+                if (s) SDL_FreeSurface(s);
+        }
+    }
+
+    // Asks for `file` at its own size (whole) or resized to w x h.
+    void Want(const std::filesystem::path& file, bool whole, int w, int h) {
+        auto it = std::find_if(jobs_.begin(), jobs_.end(), [&](Job& j) { return j.file == file; });
+        if (it == jobs_.end()) {
+            jobs_.emplace_back();
+            jobs_.back().file = file;
+            it = jobs_.end() - 1;
+        }
+        if (whole)
+            it->whole = true;
+        else if (std::find(it->sizes.begin(), it->sizes.end(), std::make_pair(w, h)) ==
+                 it->sizes.end())
+            it->sizes.emplace_back(w, h);
+    }
+    size_t Size() const { return jobs_.size(); }
+
+    void Start() {
+        // The PNG loader is set up here, once, before threads use it.
+        IMG_Init(IMG_INIT_PNG);
+        const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+        const size_t count = std::min<size_t>({jobs_.size(), cores, 8});
+        for (size_t i = 0; i < count; ++i)
+            threads_.emplace_back([this] {
+                for (size_t k; (k = next_.fetch_add(1)) < jobs_.size();) Run(jobs_[k]);
+            });
+    }
+    void Wait() {
+        for (auto& t : threads_) t.join();
+        threads_.clear();
+    }
+
+    // The job for `file` once it is done, or nullptr.
+    Job* Find(const std::filesystem::path& file) {
+        Wait();
+        auto it = std::find_if(jobs_.begin(), jobs_.end(), [&](Job& j) { return j.file == file; });
+        return it == jobs_.end() ? nullptr : &*it;
+    }
+
+private:
+    static void Run(Job& job) {
+        SDL_Surface* surf = ToArgb(IMG_Load(job.file.string().c_str()));
+        if (!surf) {
+            job.error = IMG_GetError();
+            return;
+        }
+        for (auto [w, h] : job.sizes) job.sized.push_back(Resized(surf, w, h));
+        if (job.whole)
+            job.whole_surface = surf;
+        else
+            SDL_FreeSurface(surf);
+    }
+
+    std::vector<Job> jobs_;
+    std::vector<std::thread> threads_;
+    std::atomic<size_t> next_{0};
+};
+
+std::shared_ptr<SdlRenderer::Preload> SdlRenderer::LoadAhead(const DrawList& list,
+                                                             const Letterbox& box) {
+    auto preload = std::make_shared<Preload>();
+    SpriteFiles files = SpriteFiles::FromConfig(Config::App());
+    for (const DrawCommand& cmd : list.Commands()) {
+        if (cmd.kind != DrawCommand::Kind::Sprite || cmd.sprite.empty()) continue;
+        SpriteSource src = files.Find(cmd.sprite);
+        if (src.kind != SpriteSource::Kind::Rendered && src.kind != SpriteSource::Kind::Png)
+            continue;
+        auto own = PngFileSize(src.file);
+        if (!own) continue;
+        auto [w, h] = DrawnPixels(cmd, box);
+        preload->Want(src.file, DrawnWhole(own->first, own->second, w, h), w, h);
+    }
+    if (preload->Size() == 0) return nullptr;
+    preload->Start();
+    return preload;
+}
 
 struct SdlRenderer::Impl {
     SDL_Renderer* renderer;
@@ -195,23 +358,38 @@ struct SdlRenderer::Impl {
     SDL_Rect view{};
     SDL_Rect clip{};  // where the command being drawn may paint: the view, or less
     bool software = false;
-    std::filesystem::path sprite_dir;
+    SpriteFiles files;
     std::unordered_map<std::string, Sprite> sprites;
     std::unordered_map<std::string, Texture> texts;
     std::unordered_map<VariantKey, Texture, VariantHash> variants;
     Texture white;
     FontLibrary& fonts = FontLibrary::Shared();
     uint64_t frame = 0;
+    double now = 0;  // Seconds() as the frame began
+    double last_sweep = 0;
+    size_t held_pictures = 0;  // bytes of pictures' textures, as of the last sweep
     uint64_t next_id = 1;
     long budget_per_frame = DEFAULT_RASTER_BUDGET;
     long budget = 0;
+    bool complete = true;              // every picture of the frame drawn at its size
+    bool loaded = false;               // the frame made a picture's texture
+    std::shared_ptr<Preload> preload;  // this frame's new pictures, decoded ahead
 
     Impl(SDL_Renderer* r, SDL_Surface* target)
-        : renderer(r), sprite_dir(Paths::AssetsDir() / "sprites") {
+        : renderer(r), files(SpriteFiles::FromConfig(Config::App())) {
+        Bind(r, target);
+    }
+
+    void Bind(SDL_Renderer* r, SDL_Surface* target) {
+        renderer = r;
+        painter.reset();
         SDL_RendererInfo info{};
         software = SDL_GetRendererInfo(r, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE) != 0;
-        if (software && target && target->format->format == SDL_PIXELFORMAT_ARGB8888 &&
-            !SDL_MUSTLOCK(target))
+        // A window's own pixels are XRGB8888: the same layout, its alpha unused, and the painter
+        // writes every pixel opaque.
+        const bool argb = target && (target->format->format == SDL_PIXELFORMAT_ARGB8888 ||
+                                     target->format->format == SDL_PIXELFORMAT_RGB888);
+        if (software && argb && !SDL_MUSTLOCK(target))
             painter.emplace(static_cast<uint32_t*>(target->pixels), target->w, target->h,
                             target->pitch / 4);
     }
@@ -223,10 +401,16 @@ struct SdlRenderer::Impl {
         if (t.pixels) SDL_FreeSurface(t.pixels);
     }
 
+    static void Release(Sprite& s) {
+        Release(s.full);
+        s.full = {};
+        for (const auto& r : s.rasters) Release(r);
+        s.rasters.clear();
+    }
+
     void Clear() {
         for (auto& [name, s] : sprites) {
-            Release(s.png);
-            for (const auto& r : s.rasters) Release(r);
+            Release(s);
         }
         sprites.clear();
         for (auto& [key, t] : texts) Release(t);
@@ -245,6 +429,7 @@ struct SdlRenderer::Impl {
         t.opaque = IsOpaque(argb);
         t.id = next_id++;
         t.used = frame;
+        t.seen = now;
         // Painting straight into the target reads the pixels only: an SDL texture would be a
         // second copy of them, made for nothing.
         if (!painter) t.texture = SDL_CreateTextureFromSurface(renderer, argb);
@@ -268,49 +453,102 @@ struct SdlRenderer::Impl {
         auto it = sprites.find(name);
         if (it != sprites.end()) return it->second;
         Sprite s;
-        // Sprite names come from scene data; one that would leave the folder has no picture.
-        if (auto svg = Paths::Confine(sprite_dir, name + ".svg");
-            svg && std::filesystem::is_regular_file(*svg)) {
-            std::ifstream in(*svg, std::ios::binary);
-            s.svg.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-            SDL_RWops* rw = SDL_RWFromConstMem(s.svg.data(), static_cast<int>(s.svg.size()));
-            SDL_Surface* probe = rw ? IMG_LoadSVG_RW(rw) : nullptr;
-            if (rw) SDL_RWclose(rw);
-            if (probe && probe->w > 0 && probe->h > 0) {
-                s.kind = Sprite::Kind::Svg;
-                s.natural_w = probe->w;
-                s.natural_h = probe->h;
+        s.source = files.Find(name);
+        if (s.source.kind == SpriteSource::Kind::Rendered ||
+            s.source.kind == SpriteSource::Kind::Png) {
+            // The size from the file's header: nothing is decoded before it is drawn.
+            if (auto size = PngFileSize(s.source.file)) {
+                s.w = size->first, s.h = size->second;
             } else {
-                Log::Warn("sprites: cannot read " + svg->string() + ": " + IMG_GetError());
-                s.svg.clear();
+                Log::Warn("sprites: cannot read " + s.source.file.string() + ": not a PNG file");
+                s.failed = true;
             }
-            if (probe) SDL_FreeSurface(probe);
-        }
-        if (s.kind == Sprite::Kind::Missing) {
-            if (auto png = Paths::Confine(sprite_dir, name + ".png");
-                png && std::filesystem::is_regular_file(*png)) {
-                if (SDL_Surface* surf = ToArgb(IMG_Load(png->string().c_str()))) {
-                    s.png = MakeTexture(surf);
-                    if (Usable(s.png)) s.kind = Sprite::Kind::Png;
-                }
-                if (s.kind != Sprite::Kind::Png)
-                    Log::Warn("sprites: cannot read " + png->string() + ": " + IMG_GetError());
-            }
+        } else if (s.source.kind == SpriteSource::Kind::Svg) {
+            std::ifstream in(s.source.file, std::ios::binary);
+            s.svg.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+            if (auto size = SvgDeclaredSize(s.svg)) s.w = size->first, s.h = size->second;
         }
         return sprites.emplace(name, std::move(s)).first->second;
     }
 
-    SDL_Surface* RasteriseSvg(const Sprite& s, int w, int h) {
+    // The picture at its own size, as a new ARGB8888 surface the caller frees (nullptr and the
+    // sprite marked failed when it cannot be read).
+    SDL_Surface* Decode(Sprite& s) {
+        SDL_Surface* surf = nullptr;
+        std::string error;
+        if (Preload::Job* job = preload ? preload->Find(s.source.file) : nullptr;
+            job && (job->whole_surface || !job->error.empty())) {
+            std::swap(surf, job->whole_surface);
+            error = job->error;
+        } else {
+            surf = ToArgb(IMG_Load(s.source.file.string().c_str()));
+            if (!surf) error = IMG_GetError();
+        }
+        if (!surf) {
+            Log::Warn("sprites: cannot read " + s.source.file.string() + ": " + error);
+            s.failed = true;
+            return nullptr;
+        }
+        s.w = surf->w, s.h = surf->h;
+        return surf;
+    }
+
+    // The picture resized to w x h, made ahead by the preload; nullptr when it was not.
+    SDL_Surface* TakeResized(const Sprite& s, int w, int h) {
+        Preload::Job* job = preload ? preload->Find(s.source.file) : nullptr;
+        if (!job) return nullptr;
+        for (size_t i = 0; i < job->sizes.size() && i < job->sized.size(); ++i)
+            if (job->sizes[i] == std::make_pair(w, h)) return std::exchange(job->sized[i], nullptr);
+        return nullptr;
+    }
+
+    // Decodes ahead, side by side, the pictures this frame draws for the first time (those
+    // drawn at a new size while another stands in are left to the raster budget).
+    void PreloadNew(const std::vector<DrawCommand>& commands, size_t first, const Letterbox& box) {
+        auto batch = std::make_shared<Preload>();
+        for (size_t i = first; i < commands.size(); ++i) {
+            const DrawCommand& cmd = commands[i];
+            if (cmd.kind != DrawCommand::Kind::Sprite || cmd.sprite.empty()) continue;
+            Sprite& s = Lookup(cmd.sprite);
+            if (!s.Drawable() || s.source.kind == SpriteSource::Kind::Svg || s.w <= 0) continue;
+            if (Usable(s.full) || !s.rasters.empty()) continue;
+            auto [w, h] = DrawnPixels(cmd, box);
+            batch->Want(s.source.file, DrawnWhole(s.w, s.h, w, h), w, h);
+        }
+        // One picture is decoded where it is drawn, without a thread.
+        if (batch->Size() < 2) return;
+        batch->Start();
+        preload = std::move(batch);
+    }
+
+    // An SVG that has no rendered picture, rasterised at run time (without its filters) at the
+    // size it is drawn, covering it: the copy squeezes the other side when the aspect differs.
+    SDL_Surface* RasteriseSvg(Sprite& s, int w, int h) {
+        const std::string file = s.source.file.string();
         SDL_RWops* rw = SDL_RWFromConstMem(s.svg.data(), static_cast<int>(s.svg.size()));
-        if (!rw) return nullptr;
-        // The loader keeps the picture's aspect: rasterise so that it covers w x h, and let the
-        // copy squeeze the other side when the sprite is drawn with another aspect.
-        double scale =
-            std::max(static_cast<double>(w) / s.natural_w, static_cast<double>(h) / s.natural_h);
-        int raster_w =
-            std::clamp(static_cast<int>(std::lround(s.natural_w * scale)), 1, MAX_RASTER_SIDE);
-        SDL_Surface* surf = ToArgb(IMG_LoadSizedSVG_RW(rw, raster_w, 0));
-        SDL_RWclose(rw);
+        SDL_Surface* surf = nullptr;
+        if (rw && s.w > 0 && s.h > 0) {
+            const double scale =
+                std::max(static_cast<double>(w) / s.w, static_cast<double>(h) / s.h);
+            const int raster_w =
+                std::clamp(static_cast<int>(std::lround(s.w * scale)), 1, MAX_RASTER_SIDE);
+            surf = ToArgb(IMG_LoadSizedSVG_RW(rw, raster_w, 0));
+        } else if (rw) {
+            surf = ToArgb(IMG_LoadSVG_RW(rw));  // no size declared: its own, scaled when drawn
+        }
+        if (rw) SDL_RWclose(rw);
+        if (!surf || surf->w <= 0 || surf->h <= 0) {
+            Log::Warn("sprites: cannot read " + file + ": " + IMG_GetError());
+            if (surf) SDL_FreeSurface(surf);
+            s.failed = true;
+            return nullptr;
+        }
+        if (!s.told) {
+            s.told = true;
+            Log::Info("sprites: " + file +
+                      " has no rendered picture (build the project to render it); rasterised "
+                      "at run time, without its filters and blurs");
+        }
         return surf;
     }
 
@@ -350,44 +588,81 @@ struct SdlRenderer::Impl {
         return s;
     }
 
-    // The texture of a sprite drawn w x h output pixels (nullptr: nothing to draw).
+    // The texture of a sprite drawn w x h output pixels (nullptr: nothing to draw). When the
+    // frame's budget for new sizes is spent, a texture of another size stands in and the frame
+    // is marked incomplete.
     const Texture* SpriteTexture(const std::string& name, int w, int h) {
         Sprite& s = Lookup(name);
-        if (s.kind == Sprite::Kind::Png) {
-            s.png.used = frame;
-            return Usable(s.png) ? &s.png : nullptr;
-        }
+        if (s.solid) return nullptr;
         w = std::clamp(w, 1, MAX_RASTER_SIDE);
         h = std::clamp(h, 1, MAX_RASTER_SIDE);
+        const bool svg = s.source.kind == SpriteSource::Kind::Svg;
+        if (s.Drawable() && !svg && s.w > 0 && DrawnWhole(s.w, s.h, w, h)) {
+            // At its own size or larger: the picture itself, scaled up by the painter.
+            if (Usable(s.full)) return Touch(s.full);
+            if (SDL_Surface* surf = Decode(s); surf && !Solid(s, surf)) {
+                s.full = MakeTexture(surf);
+                loaded = true;
+            }
+            if (Usable(s.full)) return &s.full;
+            if (s.solid) return nullptr;
+        }
         Texture* nearest = nullptr;
         long best = 0;
         for (auto& r : s.rasters) {
-            if (r.key_w == w && r.key_h == h) {
-                r.used = frame;
-                return &r;
-            }
+            if (r.key_w == w && r.key_h == h) return Touch(r);
             long d = std::labs(static_cast<long>(r.key_w) * r.key_h - static_cast<long>(w) * h);
             if (!nearest || d < best) nearest = &r, best = d;
         }
+        if (!nearest && Usable(s.full)) nearest = &s.full;
         if (nearest && budget_per_frame >= 0 && budget <= 0) {
-            nearest->used = frame;
-            return nearest;
+            complete = false;
+            return Touch(*nearest);
         }
-        SDL_Surface* surf =
-            s.kind == Sprite::Kind::Svg ? RasteriseSvg(s, w, h) : RasterisePlaceholder(name, w, h);
+        SDL_Surface* surf = nullptr;
+        if (!s.Drawable()) {
+            surf = RasterisePlaceholder(name, w, h);
+        } else if (svg) {
+            if (!(surf = RasteriseSvg(s, w, h))) surf = RasterisePlaceholder(name, w, h);
+        } else if (s.full.pixels) {
+            surf = Resized(s.full.pixels, w, h);
+        } else if ((surf = TakeResized(s, w, h))) {
+        } else if (SDL_Surface* whole = Decode(s)) {
+            surf = Resized(whole, w, h);
+            SDL_FreeSurface(whole);
+        } else {
+            surf = RasterisePlaceholder(name, w, h);
+        }
         if (!surf) return nearest;
+        if (s.Drawable() && Solid(s, surf)) return nullptr;
         Texture t = MakeTexture(surf);
         if (!Usable(t)) return nearest;
+        loaded = true;
         t.key_w = w, t.key_h = h;
         if (nearest) budget -= static_cast<long>(w) * h;
         if (s.rasters.size() >= MAX_RASTERS_PER_SPRITE) {
             auto oldest = std::min_element(s.rasters.begin(), s.rasters.end(),
-                                           [](auto& a, auto& b) { return a.used < b.used; });
+                                           [](auto& a, auto& b) { return a.seen < b.seen; });
             Release(*oldest);
             s.rasters.erase(oldest);
         }
         s.rasters.push_back(t);
         return &s.rasters.back();
+    }
+
+    // Whether the picture in `surf` is of one colour: then it is remembered as such, and the
+    // surface freed.
+    static bool Solid(Sprite& s, SDL_Surface* surf) {
+        s.solid = UniformColor(surf);
+        if (!s.solid) return false;
+        SDL_FreeSurface(surf);
+        return true;
+    }
+
+    Texture* Touch(Texture& t) {
+        t.used = frame;
+        t.seen = now;
+        return &t;
     }
 
     // A piece of text in its colour (colour and alpha are part of the glyphs, so drawing needs
@@ -402,10 +677,7 @@ struct SdlRenderer::Impl {
         key += '\0';
         key += seg.text;
         auto it = texts.find(key);
-        if (it != texts.end()) {
-            it->second.used = frame;
-            return &it->second;
-        }
+        if (it != texts.end()) return Touch(it->second);
         SDL_Surface* surf = fonts.Render(seg, px, Pack(color));
         if (!surf) return nullptr;
         Texture t = MakeTexture(surf);
@@ -504,16 +776,42 @@ struct SdlRenderer::Impl {
                               static_cast<SDL_RendererFlip>(flip));
     }
 
+    // Lets go of pictures not drawn for a while, then of the ones drawn longest ago while
+    // more than the cache's bytes are held (never of what this frame drew), and of texts.
     void Sweep() {
-        for (auto& [name, s] : sprites)
+        held_pictures = 0;
+        size_t& held = held_pictures;
+        std::vector<std::pair<double, Texture*>> by_age;
+        for (auto& [name, s] : sprites) {
+            auto old = [&](Texture& t) { return t.seen + PICTURE_KEEP_SECONDS < now; };
+            if (Usable(s.full) && old(s.full)) {
+                Release(s.full);
+                s.full = {};
+            }
             std::erase_if(s.rasters, [&](Texture& r) {
-                if (r.used + RASTER_KEEP_FRAMES >= frame) return false;
+                if (!old(r)) return false;
                 Release(r);
                 return true;
             });
-        uint64_t keep = texts.size() > MAX_TEXT_TEXTURES ? 1 : TEXT_KEEP_FRAMES;
+            if (Usable(s.full)) by_age.emplace_back(s.full.seen, &s.full);
+            for (auto& r : s.rasters) by_age.emplace_back(r.seen, &r);
+        }
+        for (auto& [seen, t] : by_age) held += t->Bytes();
+        std::sort(by_age.begin(), by_age.end(), [](auto& a, auto& b) { return a.first < b.first; });
+        for (auto& [seen, t] : by_age) {
+            if (held <= PICTURE_CACHE_BYTES || t->used == frame) break;
+            held -= t->Bytes();
+            Release(*t);
+            t->texture = nullptr, t->pixels = nullptr;
+        }
+        for (auto& [name, s] : sprites) {
+            if (!Usable(s.full)) s.full = {};
+            std::erase_if(s.rasters, [&](Texture& r) { return !Usable(r); });
+        }
+        const bool crowded = texts.size() > MAX_TEXT_TEXTURES;
         std::erase_if(texts, [&](auto& kv) {
-            if (kv.second.used + keep >= frame) return false;
+            if (crowded ? kv.second.used == frame : kv.second.seen + TEXT_KEEP_SECONDS >= now)
+                return false;
             Release(kv.second);
             return true;
         });
@@ -598,6 +896,10 @@ struct SdlRenderer::Impl {
         }
         const Texture* t = SpriteTexture(cmd.sprite, static_cast<int>(std::lround(w)),
                                          static_cast<int>(std::lround(h)));
+        if (const Sprite& s = Lookup(cmd.sprite); s.solid) {
+            FillQuad(c, w, h, cmd.rotation, *s.solid * cmd.color);
+            return;
+        }
         if (!t) return;
         DrawTexture(*t, c, w, h, cmd.rotation, Flip(cmd), cmd.color);
     }
@@ -617,9 +919,16 @@ struct SdlRenderer::Impl {
         if (cmd.sprite.empty()) return QuadRect(c, w, h, true).Contains(all);
         const Texture* t = SpriteTexture(cmd.sprite, static_cast<int>(std::lround(w)),
                                          static_cast<int>(std::lround(h)));
-        SDL_Rect r;
-        const Texture* draw = t ? SoftwareCopy(*t, c, w, h, 0, Flip(cmd), cmd.color, r) : nullptr;
-        return draw && draw->opaque && PixelRect{r.x, r.y, r.w, r.h}.Contains(all);
+        if (const Sprite& s = Lookup(cmd.sprite); s.solid)
+            return s.solid->A8() == 255 && QuadRect(c, w, h, true).Contains(all);
+        if (!t || !t->opaque) return false;
+        if (software) {
+            SDL_Rect r;
+            const Texture* draw = SoftwareCopy(*t, c, w, h, 0, Flip(cmd), cmd.color, r);
+            return draw && draw->opaque && PixelRect{r.x, r.y, r.w, r.h}.Contains(all);
+        }
+        const auto [wi, hi] = DrawnSize(*t, w, h);
+        return QuadRect(c, static_cast<float>(wi), static_cast<float>(hi), true).Contains(all);
     }
 
     void DrawText(const DrawCommand& cmd, const Letterbox& box, float sx, float sy) {
@@ -699,16 +1008,42 @@ void SdlRenderer::SetRasterBudget(long pixels_per_frame) {
 
 void SdlRenderer::SetSpriteDir(std::filesystem::path dir) {
     impl_->Clear();
-    impl_->sprite_dir = std::move(dir);
+    impl_->files = SpriteFiles(std::move(dir), impl_->files.RenderedDir());
+}
+
+void SdlRenderer::Adopt(std::shared_ptr<Preload> preload) {
+    impl_->preload = std::move(preload);
+}
+
+void SdlRenderer::SetTarget(SDL_Renderer* renderer, SDL_Surface* target) {
+    Impl& im = *impl_;
+    // What the painter draws from is plain pixels, kept; SDL textures belong to the old
+    // renderer and go with it.
+    const bool keep = im.painter.has_value();
+    if (!keep) im.Clear();
+    im.Bind(renderer, target);
+    if (keep && !im.painter) im.Clear();
+}
+
+void SdlRenderer::SetRenderedDir(std::filesystem::path dir) {
+    impl_->Clear();
+    impl_->files = SpriteFiles(impl_->files.SpriteDir(), std::move(dir));
+}
+
+size_t SdlRenderer::PictureBytes() const {
+    return impl_->held_pictures;
 }
 
 bool SdlRenderer::HasPicture(std::string_view sprite) {
-    return impl_->Lookup(std::string(sprite)).kind != Sprite::Kind::Missing;
+    return impl_->Lookup(std::string(sprite)).source.kind != SpriteSource::Kind::Missing;
 }
 
-void SdlRenderer::Draw(const DrawList& list, const Letterbox& box) {
+bool SdlRenderer::Draw(const DrawList& list, const Letterbox& box) {
     Impl& im = *impl_;
     ++im.frame;
+    im.now = Seconds();
+    im.complete = true;
+    im.loaded = false;
     im.budget = im.budget_per_frame;
     SDL_Renderer* r = im.renderer;
     SDL_RenderSetClipRect(r, nullptr);
@@ -718,19 +1053,21 @@ void SdlRenderer::Draw(const DrawList& list, const Letterbox& box) {
     const float sx = static_cast<float>(box.view_w) / Engine::SCREEN_WIDTH;
     const float sy = static_cast<float>(box.view_h) / Engine::SCREEN_HEIGHT;
     const std::vector<DrawCommand>& commands = list.Commands();
+    // What is under the last command that covers the whole view with opaque colour (a
+    // location's background, a scene's cover) cannot show: drawing starts there. Only what is
+    // drawn is loaded, side by side where it is new.
     size_t first = 0;
+    bool covered = false;
+    for (size_t i = commands.size(); shown && i-- > 0;)
+        if (im.CoversView(commands[i], box, sx, sy)) {
+            first = i;
+            covered = true;
+            break;
+        }
+    if (shown && !im.preload) im.PreloadNew(commands, first, box);
     if (im.painter) {
-        // What is under the last command that covers the whole view with opaque colour (a
-        // location's background, a scene's cover) cannot show: drawing starts there, and only
-        // the bars around the view need clearing.
+        // Only the bars around a covered view need clearing.
         SurfacePainter& p = *im.painter;
-        bool covered = false;
-        for (size_t i = commands.size(); shown && i-- > 0;)
-            if (im.CoversView(commands[i], box, sx, sy)) {
-                first = i;
-                covered = true;
-                break;
-            }
         const int ow = p.Width(), oh = p.Height(), right = view.x + view.w,
                   bottom = view.y + view.h;
         p.SetClip({0, 0, ow, oh});
@@ -749,7 +1086,10 @@ void SdlRenderer::Draw(const DrawList& list, const Letterbox& box) {
         SDL_SetRenderDrawColor(r, 0, 0, 0, 255);
         SDL_RenderClear(r);
     }
-    if (!shown) return;
+    if (!shown) {
+        im.preload.reset();
+        return true;
+    }
     SDL_RenderSetClipRect(r, &view);
     im.clip = view;
     for (size_t i = first; i < commands.size(); ++i) {
@@ -763,8 +1103,13 @@ void SdlRenderer::Draw(const DrawList& list, const Letterbox& box) {
             im.DrawText(cmd, box, sx, sy);
     }
     SDL_RenderSetClipRect(r, nullptr);
+    im.preload.reset();  // what it made for nothing (a picture that was not drawn after all)
     im.SweepVariants();
-    if (im.frame % SWEEP_EVERY_FRAMES == 0) im.Sweep();
+    if (im.loaded || im.now - im.last_sweep >= SWEEP_EVERY_SECONDS) {
+        im.last_sweep = im.now;
+        im.Sweep();
+    }
+    return im.complete;
 }
 
 Color SdlRenderer::PlaceholderColor(std::string_view sprite) {

@@ -95,15 +95,23 @@ void AdNetwork::Awake() {
         rng_.seed(static_cast<uint32_t>(engine_->Rng().Range(0, std::numeric_limits<int>::max())));
         clock_ = engine_->Time().real_time;
     }
+    main_thread_ = std::this_thread::get_id();
     worker_ = std::thread([this] { WorkerLoop(); });
     // The clock moves in the main-thread queue's step, at the end of the frame: whatever the
-    // worker posts in answer runs on a later frame, never in the middle of this one.
-    std::weak_ptr<char> alive = alive_;
-    frame_hook_ = engine_->AddFrameHook([this, alive](double) {
-        engine_->MainQueue().Post([this, alive] {
-            if (alive.lock()) Tick();
+    // worker posts in answer runs on a later frame, never in the middle of this one. The step
+    // is posted by whatever gives it something to do (a request, a notification delivered, a
+    // panel changed) and by the frames while something is due; an idle network posts none,
+    // and the frame loop may sleep until its next notification is due.
+    alive_weak_ = alive_;
+    frame_hook_ = engine_->AddFrameHook(
+        [this](double) {
+            std::lock_guard lock(mutex_);
+            if (DueInLocked() <= 0) PostTickLocked();
+        },
+        [this] {
+            std::lock_guard lock(mutex_);
+            return DueInLocked();
         });
-    });
 }
 
 void AdNetwork::OnDestroy() {
@@ -111,6 +119,29 @@ void AdNetwork::OnDestroy() {
     frame_hook_ = 0;
     alive_.reset();
     StopWorker();
+}
+
+double AdNetwork::DueInLocked() const {
+    if (changed_ || video_active_ || delivering_) return 0;
+    if (schedule_.empty()) return std::numeric_limits<double>::infinity();
+    return std::max(0.0, schedule_.begin()->first.first - engine_->Time().real_time);
+}
+
+void AdNetwork::PostTickLocked() {
+    if (tick_posted_ || !engine_ || stopping_) return;
+    tick_posted_ = true;
+    engine_->MainQueue().Post([this, alive = alive_weak_] {
+        if (alive.lock()) Tick();
+    });
+}
+
+double AdNetwork::NowLocked() const {
+    // The clock moves only on frames that step the network: after frames without a step, what
+    // the game asks for now is timed from this frame rather than from the last step.
+    if (std::this_thread::get_id() == main_thread_ && engine_ &&
+        engine_->Time().frame > last_tick_frame_ + 1)
+        return std::max(clock_, engine_->Time().real_time);
+    return clock_;
 }
 
 void AdNetwork::Configure(const Settings& settings) {
@@ -207,6 +238,8 @@ void AdNetwork::NotifyInitialised() {
 void AdNetwork::CreatePanel(AdFormat format, const std::string& unit, AdPosition position) {
     std::lock_guard lock(mutex_);
     Panel& p = panels_[{format, unit}];
+    changed_ = true;
+    PostTickLocked();
     p.format = format;
     p.position = position;
     p.shown = false;
@@ -224,6 +257,8 @@ void AdNetwork::SetPanelShown(AdFormat format, const std::string& unit, bool sho
         return;
     }
     it->second.shown = shown;
+    changed_ = true;
+    PostTickLocked();
 }
 
 bool AdNetwork::IsPanelShown(AdFormat format, const std::string& unit) const {
@@ -242,6 +277,8 @@ void AdNetwork::SetBannerExtraParameter(const std::string& unit, const std::stri
     auto it = panels_.find({AdFormat::Banner, unit});
     if (it == panels_.end()) return;
     if (key == "adaptive_banner") it->second.adaptive = value == "true";
+    changed_ = true;
+    PostTickLocked();
 }
 
 void AdNetwork::ShowBanner(const std::string& unit) {
@@ -333,7 +370,7 @@ void AdNetwork::Show(AdFormat format, const std::string& unit) {
         });
         return;
     }
-    video_ = Video{next_show_++, format, unit, clock_ + settings_.video_seconds, false, false};
+    video_ = Video{next_show_++, format, unit, NowLocked() + settings_.video_seconds, false, false};
     video_active_ = true;
     const uint64_t id = video_.show_id;
     ScheduleLocked(0, [this, format, unit] {
@@ -430,7 +467,9 @@ bool AdNetwork::IsVideoShowing() const {
 
 void AdNetwork::ScheduleLocked(double delay, std::function<void()> step) {
     if (stopping_) return;
-    schedule_.emplace(std::make_pair(clock_ + std::max(0.0, delay), next_seq_++), std::move(step));
+    schedule_.emplace(std::make_pair(NowLocked() + std::max(0.0, delay), next_seq_++),
+                      std::move(step));
+    PostTickLocked();
     wake_.notify_one();
 }
 
@@ -448,6 +487,8 @@ void AdNetwork::WorkerLoop() {
         node.mapped()();
         lock.lock();
         delivering_ = false;
+        changed_ = true;  // what it did may show
+        PostTickLocked();
     }
     idle_.notify_all();
 }
@@ -481,6 +522,9 @@ void AdNetwork::Tick() {
     {
         std::lock_guard lock(mutex_);
         clock_ = engine_->Time().real_time;
+        last_tick_frame_ = engine_->Time().frame;
+        changed_ = false;
+        tick_posted_ = false;
     }
     wake_.notify_one();
     SyncPanels();

@@ -197,7 +197,11 @@ private:
     void EndVideo(uint64_t show_id);
     void FinishClose(uint64_t show_id, bool with_reward_after);
 
-    // Main thread: the clock step posted every frame, and the panels.
+    // Main thread: the clock step, posted when there is something for it (mutex_ held), and
+    // the panels.
+    double DueInLocked() const;  // real seconds until a step is needed; 0: now
+    void PostTickLocked();
+    double NowLocked() const;  // the service's time for what is scheduled now
     void Tick();
     void SyncPanels();
     GameObject* MakePanelObject(AdFormat format, const std::string& unit);
@@ -215,6 +219,11 @@ private:
     bool stopping_ = false;
     bool delivering_ = false;
     double clock_ = 0;
+    bool changed_ = true;  // panels or video changed since the last step showed them
+    bool tick_posted_ = false;
+    uint64_t last_tick_frame_ = 0;
+    std::weak_ptr<char> alive_weak_;  // alive_, for the steps posted from the worker
+    std::thread::id main_thread_;
     uint64_t next_seq_ = 1;
     std::map<std::pair<double, uint64_t>, std::function<void()>> schedule_;
     Settings settings_;

@@ -36,16 +36,20 @@ void AudioChannel::StartVoice() {
     if (!kit_) return;
     voice_ = kit_->next_id_++;
     voice_loops_ = loop_;
-    kit_->backend_->Start(voice_, kit_->FilePath(file_), loop_, OutGain());
+    sent_gain_ = OutGain();
+    kit_->Out()->Start(voice_, kit_->FilePath(file_), loop_, sent_gain_);
 }
 
 void AudioChannel::EndVoice() {
-    if (voice_ != 0 && kit_) kit_->backend_->Stop(voice_);
+    if (voice_ != 0 && kit_) kit_->Out()->Stop(voice_);
     voice_ = 0;
 }
 
 void AudioChannel::SendGain() {
-    if (voice_ != 0 && kit_) kit_->backend_->SetGain(voice_, OutGain());
+    // The sound manager sets every channel's volume every frame: only a new one is news.
+    if (voice_ == 0 || !kit_ || OutGain() == sent_gain_) return;
+    sent_gain_ = OutGain();
+    kit_->Out()->SetGain(voice_, sent_gain_);
 }
 
 void AudioChannel::Play() {
@@ -64,13 +68,13 @@ void AudioChannel::Stop() {
 void AudioChannel::Pause() {
     if (state_ != State::Playing) return;
     state_ = State::Paused;
-    if (voice_ != 0 && kit_) kit_->backend_->Pause(voice_);
+    if (voice_ != 0 && kit_) kit_->Out()->Pause(voice_);
 }
 
 void AudioChannel::UnPause() {
     if (state_ != State::Paused) return;
     state_ = State::Playing;
-    if (voice_ != 0 && kit_) kit_->backend_->Resume(voice_);
+    if (voice_ != 0 && kit_) kit_->Out()->Resume(voice_);
 }
 
 void AudioChannel::SetVolume(float volume) {

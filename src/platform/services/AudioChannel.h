@@ -65,7 +65,8 @@ private:
     bool voice_loops_ = false;  // how the running voice was started
     float volume_ = 1;
     bool mute_ = false;
-    int voice_ = 0;  // 0 = none
+    int voice_ = 0;         // 0 = none
+    float sent_gain_ = -1;  // the running voice's gain as the backend last heard it
 };
 
 }  // namespace platform

@@ -4,7 +4,10 @@
 #include <cmath>
 #include <cstdint>
 #include <fstream>
+#include <limits>
+#include <mutex>
 #include <system_error>
+#include <thread>
 
 #include "platform/core/Config.h"
 #include "platform/core/Log.h"
@@ -83,7 +86,17 @@ AudioKit::AudioKit() : backend_(std::make_unique<SilentAudioBackend>()) {}
 AudioKit::AudioKit(std::unique_ptr<AudioBackend> backend)
     : backend_(backend ? std::move(backend) : std::make_unique<SilentAudioBackend>()) {}
 
+struct AudioKit::DeviceOpen {
+    std::function<std::unique_ptr<AudioBackend>(std::string* why)> open;
+    std::thread thread;
+    std::mutex mutex;
+    bool done = false;  // under mutex
+    std::unique_ptr<AudioBackend> device;
+    std::string why;
+};
+
 AudioKit::~AudioKit() {
+    FinishDeviceOpen(true);
     RemoveAllVoices();
     for (AudioChannel* channel : channels_) {
         channel->EndVoice();
@@ -93,10 +106,20 @@ AudioKit::~AudioKit() {
 }
 
 bool AudioKit::Open(const Options& options, std::string* error) {
+    FinishDeviceOpen(true);
+    device_open_.reset();
     RemoveAllVoices();
     for (AudioChannel* channel : channels_) channel->EndVoice();
     if (options.device == "none") {
         backend_ = std::make_unique<SilentAudioBackend>();
+    } else if (options.open_in_background && options.open_device) {
+        if (options.device != "auto") {
+            Log::Warn("audio: audio.device \"" + options.device +
+                      "\" is not auto or none; using auto");
+        }
+        backend_ = std::make_unique<SilentAudioBackend>();
+        device_open_ = std::make_unique<DeviceOpen>();
+        device_open_->open = options.open_device;
     } else {
         if (options.device != "auto") {
             Log::Warn("audio: audio.device \"" + options.device +
@@ -163,6 +186,80 @@ void AudioKit::ReadLengths() {
         Log::Warn("audio: " + std::to_string(missing.size()) +
                   " sound file(s) missing or unreadable in " + sound_dir_.string() + ":" + list);
     }
+}
+
+void AudioKit::StartDeviceOpen() {
+    if (!device_open_ || device_open_->thread.joinable() || !device_open_->open) return;
+    DeviceOpen* open = device_open_.get();
+    open->thread = std::thread([open] {
+        std::string why = "no sound device";
+        auto device = open->open(&why);
+        std::lock_guard lock(open->mutex);
+        open->device = std::move(device);
+        open->why = std::move(why);
+        open->done = true;
+    });
+}
+
+void AudioKit::FinishDeviceOpen(bool wait) {
+    if (!device_open_ || !device_open_->thread.joinable()) return;
+    {
+        std::lock_guard lock(device_open_->mutex);
+        if (!device_open_->done && !wait) return;
+    }
+    device_open_->thread.join();
+    std::unique_ptr<DeviceOpen> open = std::move(device_open_);
+    if (open->device)
+        AttachDevice(std::move(open->device));
+    else
+        Log::Warn("audio: no sound device (" + open->why + "); playing silently");
+}
+
+void AudioKit::AttachDevice(std::unique_ptr<AudioBackend> device) {
+    if (!device) return;
+    for (auto& v : voices_) backend_->Stop(v.id);
+    for (AudioChannel* channel : channels_)
+        if (channel->voice_ != 0) backend_->Stop(channel->voice_);
+    backend_ = std::move(device);
+    Log::Info("audio: backend " + std::string(backend_->Name()) + ", sounds in " +
+              sound_dir_.string());
+    // Loops carry on; a one-shot is heard only if it began a moment ago, rather than from its
+    // start long after it should have been.
+    constexpr double LATE_START_SECONDS = 0.25;
+    for (auto& v : voices_) {
+        if (!v.loop && v.time > LATE_START_SECONDS) continue;
+        const AudioSubItem& sub = catalogue_.items[v.item].sub_items[v.sub];
+        Out()->Start(v.id, FilePath(sub.file), v.loop, v.sent_gain);
+        if (v.paused) Out()->Pause(v.id);
+    }
+    for (AudioChannel* channel : channels_) {
+        if (channel->voice_ == 0 || (!channel->voice_loops_ && channel->time_ > LATE_START_SECONDS))
+            continue;
+        channel->sent_gain_ = channel->OutGain();
+        Out()->Start(channel->voice_, FilePath(channel->file_), channel->voice_loops_,
+                     channel->sent_gain_);
+        if (channel->IsPaused()) Out()->Pause(channel->voice_);
+    }
+}
+
+double AudioKit::NextChangeIn() const {
+    constexpr double INF = std::numeric_limits<double>::infinity();
+    // While the device opens, looked at a few times a second.
+    constexpr double DEVICE_POLL_SECONDS = 0.05;
+    double next = INF;
+    if (device_open_ && device_open_->thread.joinable()) next = DEVICE_POLL_SECONDS;
+    if (ramp_length_ > 0 || pause_pending_) return 0;
+    for (const auto& v : voices_) {
+        if (v.paused) continue;
+        if (v.fading_out || (v.fade_in > 0 && v.time < v.fade_in)) return 0;
+        if (!v.loop) next = std::min(next, std::max(0.0, v.length - v.time));
+    }
+    for (const AudioChannel* channel : channels_) {
+        if (!channel->IsPlaying()) continue;
+        if (!channel->loop_ || !channel->voice_loops_)
+            next = std::min(next, std::max(0.0, channel->length_ - channel->time_));
+    }
+    return next;
 }
 
 const char* AudioKit::BackendName() const {
@@ -259,13 +356,14 @@ int AudioKit::StartVoice(size_t item_index, std::optional<double> fade_in) {
     Voice v;
     v.id = next_id_++;
     v.item = item_index;
+    v.sub = sub_index;
     v.length = FileLength(sub.file);
     v.loop = item.loop;
     v.fade_in = std::max(0.0, fade_in.value_or(sub.fade_in));
     v.paused = paused_;
     v.sent_gain = VoiceGain(v);
-    backend_->Start(v.id, FilePath(sub.file), v.loop, v.sent_gain);
-    if (v.paused) backend_->Pause(v.id);
+    Out()->Start(v.id, FilePath(sub.file), v.loop, v.sent_gain);
+    if (v.paused) Out()->Pause(v.id);
     voices_.push_back(v);
     return v.id;
 }
@@ -298,7 +396,7 @@ void AudioKit::FadeOutWhere(Pred pred, double seconds) {
 
 void AudioKit::RemoveVoice(size_t index) {
     int id = voices_[index].id;
-    backend_->Stop(id);
+    Out()->Stop(id);
     if (id == music_voice_) {
         music_voice_ = 0;
         music_name_.clear();
@@ -419,7 +517,7 @@ void AudioKit::PauseNow() {
     for (auto& v : voices_) {
         if (!v.paused) {
             v.paused = true;
-            backend_->Pause(v.id);
+            Out()->Pause(v.id);
         }
     }
 }
@@ -447,7 +545,7 @@ void AudioKit::ResumeAll(double fade_seconds) {
     StartMasterRamp(1, fade_seconds);
     for (auto& v : voices_) {
         v.paused = false;
-        backend_->Resume(v.id);
+        Out()->Resume(v.id);
     }
     PushGains();
 }
@@ -455,6 +553,7 @@ void AudioKit::ResumeAll(double fade_seconds) {
 // ------------------------------------------------------------------------------ frame
 
 void AudioKit::Update(double real_dt) {
+    FinishDeviceOpen(false);
     if (!(real_dt > 0) || !std::isfinite(real_dt)) return;
     if (ramp_length_ > 0) {
         ramp_time_ = std::min(ramp_length_, ramp_time_ + real_dt);
@@ -483,7 +582,7 @@ void AudioKit::PushGains() {
         float g = VoiceGain(v);
         if (std::fabs(g - v.sent_gain) > 1e-4f) {
             v.sent_gain = g;
-            backend_->SetGain(v.id, g);
+            Out()->SetGain(v.id, g);
         }
     }
 }

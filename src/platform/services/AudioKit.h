@@ -28,6 +28,7 @@
 // (default: <assets>/audio/catalogue.txt).
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -57,6 +58,10 @@ public:
         // Opens the sound device for device "auto"; given by the program that owns main (the
         // desktop passes SDL's). Without one, "auto" plays silently.
         std::function<std::unique_ptr<AudioBackend>(std::string* why)> open_device;
+        // Opens the device on a thread of its own once StartDeviceOpen() is called, playing
+        // silently until it is ready: a device that is slow to open, or to give up, then keeps
+        // no frame waiting.
+        bool open_in_background = false;
     };
     static Options OptionsFrom(const Config& config);
     // The build's sounds folder: <folder of the executable>/../sounds (build/bin/../sounds).
@@ -73,6 +78,19 @@ public:
     // Chooses the backend (options.device) and loads the catalogue. Answers false with `error`
     // when the catalogue cannot be loaded; the kit then knows no items but stays usable.
     bool Open(const Options& options, std::string* error = nullptr);
+    // With Options::open_in_background: starts opening the device (once; later calls do
+    // nothing). A later Update() takes the device over when it is ready: looping sounds, and
+    // one-shots that began a moment before, carry on there; older one-shots stay silent.
+    void StartDeviceOpen();
+    // Takes over `device` as the backend now (what StartDeviceOpen's thread hands over).
+    void AttachDevice(std::unique_ptr<AudioBackend> device);
+    // Waits for a device being opened in the background and takes it over: for the end of the
+    // program, before the rest of SDL is shut down.
+    void FinishDeviceOpen() { FinishDeviceOpen(true); }
+    // Seconds of real time until the kit changes on its own (a fade's next step: 0; the end of
+    // a one-shot; a device becoming ready), or infinity when nothing will until it is told.
+    // The desktop sleeps this long when nothing else is due.
+    double NextChangeIn() const;
     // Replaces the catalogue (stopping every voice); sound lengths are read from `sound_dir`.
     bool LoadCatalogue(const std::filesystem::path& file, const std::filesystem::path& sound_dir,
                        std::string* error = nullptr);
@@ -111,6 +129,11 @@ public:
     // Called once per frame by the frame loop with the real time since the last frame.
     void Update(double real_dt);
 
+    // How many times the kit has told its backend to change what is heard (start, stop, pause,
+    // resume, a new gain): a frame that moves it changed the sound, as a fade driven frame by
+    // frame does.
+    uint64_t OutputChanges() const { return output_changes_; }
+
     // Inspection (tests, the headless runner's expectations).
     float Gain(std::string_view name) const;       // gain of the item's newest voice; 0 when none
     double PlayTime(std::string_view name) const;  // seconds its newest voice has played
@@ -132,6 +155,7 @@ private:
     struct Voice {
         int id = 0;
         size_t item = 0;  // index into catalogue_.items
+        size_t sub = 0;   // the sub-item it plays
         double length = 0;
         bool loop = false;
         double time = 0;  // seconds played (holds while paused)
@@ -164,10 +188,22 @@ private:
     std::filesystem::path FilePath(const std::string& file) const { return sound_dir_ / file; }
     void ReadLengths();
 
+    // The backend, for a call that changes what is heard.
+    AudioBackend* Out() {
+        ++output_changes_;
+        return backend_.get();
+    }
     void Register(AudioChannel* channel);
     void Unregister(AudioChannel* channel);
+    void FinishDeviceOpen(bool wait);
+
+    // The device opened in the background: the opener until StartDeviceOpen(), then its
+    // thread's result, handed over under the mutex.
+    struct DeviceOpen;
+    std::unique_ptr<DeviceOpen> device_open_;
 
     std::unique_ptr<AudioBackend> backend_;
+    uint64_t output_changes_ = 0;
     AudioCatalogue catalogue_;
     std::filesystem::path sound_dir_;
     std::map<std::string, size_t, std::less<>> index_;

@@ -9,7 +9,7 @@
 namespace platform {
 
 ESCAPE_REGISTER_COMPONENT(MoviePlayer, platform::Component) {
-    type.Field("frames", &MoviePlayer::frames);
+    type.SpriteField("frames", &MoviePlayer::frames);
     type.Field("frame_rate", &MoviePlayer::frame_rate);
     type.Method("Play", &MoviePlayer::Play);
     type.Method("Pause", &MoviePlayer::Pause);

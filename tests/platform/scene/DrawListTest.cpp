@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "platform/scene/DrawList.h"
 #include "platform/scene/SpriteRenderer.h"
 #include "platform/scene/UILabel.h"
+#include "platform/scene/UISprite.h"
 #include "support/EngineFixture.h"
 
 using namespace platform;
@@ -249,4 +251,69 @@ node UI layer=ui {
         for (auto& span : line.spans)
             if (span.color == Color{0, 0, 1, 1}) blue_text += span.text;
     EXPECT_EQ(blue_text, "bbbbbbcccccc");  // both blue words, minus the space at the break
+}
+
+// The desktop presents a frame only when its list paints differently from the one on screen.
+TEST_F(DrawListTest, SamePaintingTellsEveryVisibleChangeAndOnlyThose) {
+    const char* scene = R"SCN(
+node "Main Camera" pos=(0, 0, -10) { Camera kind=main }
+node Location {
+    node Box pos=(0, 0, 0) { SpriteRenderer sprite="box" size=(2, 2) }
+}
+node UI layer=ui {
+    node Caption pos=(0, 300, 0) { UILabel text="Hello" width=600 height=80 font_size=40 }
+    node Panel pos=(0, -300, 0) { UISprite sprite="panel" width=400 height=200 }
+}
+)SCN";
+    struct Case {
+        const char* name;
+        std::function<void(Engine&)> change;
+        bool same;
+    };
+    const Case cases[] = {
+        {"nothing", [](Engine&) {}, true},
+        {"set where it already is",
+         [](Engine& e) {
+             e.Find("Box")->SetLocalPosition({0, 0, 0});
+         },
+         true},
+        {"a move",
+         [](Engine& e) {
+             e.Find("Box")->SetLocalPosition({0.5f, 0, 0});
+         },
+         false},
+        {"a turn",
+         [](Engine& e) {
+             e.Find("Box")->SetLocalRotation({0, 0, 10});
+         },
+         false},
+        {"a tint",
+         [](Engine& e) {
+             e.Find("Panel")->GetComponent<UISprite>()->color = {1, 0, 0, 1};
+         },
+         false},
+        {"another picture",
+         [](Engine& e) { e.Find("Box")->GetComponent<SpriteRenderer>()->sprite = "lid"; }, false},
+        {"a new text",
+         [](Engine& e) { e.Find("Caption")->GetComponent<UILabel>()->SetText("Hello!"); }, false},
+        {"something hidden", [](Engine& e) { e.Find("Panel")->SetActive(false); }, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Load(scene);
+        DrawList before = DrawList::Build(*engine);
+        c.change(*engine);
+        DrawList after = DrawList::Build(*engine);
+        EXPECT_EQ(after.SamePainting(before), c.same);
+        EXPECT_EQ(before.SamePainting(after), c.same);
+    }
+    // The same painting from another object is the same frame.
+    Load(scene);
+    DrawList first = DrawList::Build(*engine);
+    std::string renamed = scene;
+    renamed.replace(renamed.find("node Box"), 8, "node Crate");
+    Load(renamed);
+    DrawList second = DrawList::Build(*engine);
+    ASSERT_NE(second.Find("Crate"), nullptr);
+    EXPECT_TRUE(second.SamePainting(first));
 }

@@ -2,6 +2,8 @@
 
 #include <unistd.h>
 
+#include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -10,10 +12,13 @@
 
 #include <SDL.h>
 
+#include "platform/core/Config.h"
+#include "platform/core/Log.h"
 #include "platform/core/Paths.h"
 #include "platform/scene/BoxCollider2D.h"
 #include "platform/scene/KeyShortcuts.h"
 #include "platform/scene/Reflection.h"
+#include "platform/scene/Tween.h"
 #include "platform/scene/UIButton.h"
 #include "platform/sdl/Desktop.h"
 #include "platform/sdl/Letterbox.h"
@@ -79,6 +84,45 @@ private:
 ESCAPE_REGISTER_COMPONENT(DesktopProbe, Component) {
     type.Method("Record", &DesktopProbe::Record);
 }
+
+// Times the window's loop from inside a scene: a routine's wait for one second of game time
+// against the real clock, then how many frames run while the screen stands still, and while a
+// tween plays. Appends its findings to a file, one line each.
+class PaceProbe : public Component {
+    ESCAPE_COMPONENT(PaceProbe)
+public:
+    static std::string& File() {
+        static std::string file;
+        return file;
+    }
+    static void Write(const std::string& line) {
+        std::ofstream(File(), std::ios::app) << line << "\n";
+    }
+    void Start() override { StartRoutine(Run()); }
+    void Update() override { ++frames_; }
+
+private:
+    Routine Run() {
+        using Clock = std::chrono::steady_clock;
+        const auto real0 = Clock::now();
+        const double game0 = GetEngine().Time().time;
+        co_await WaitSeconds(1.0);
+        const double real = std::chrono::duration<double>(Clock::now() - real0).count();
+        Write("waited real=" + std::to_string(real) +
+              " game=" + std::to_string(GetEngine().Time().time - game0));
+        int before = frames_;
+        co_await WaitRealSeconds(1.5);
+        Write("still frames=" + std::to_string(frames_ - before));
+        auto* pulse = GetEngine().Find("Pulse")->GetComponent<TweenAlpha>();
+        pulse->PlayForward();
+        before = frames_;
+        co_await WaitRealSeconds(1.0);
+        Write("moving frames=" + std::to_string(frames_ - before));
+        pulse->enabled = false;
+    }
+    int frames_ = 0;
+};
+ESCAPE_REGISTER_COMPONENT(PaceProbe, Component) {}
 
 }  // namespace
 
@@ -472,4 +516,84 @@ TEST(DesktopWindowTest, ClicksKeysAndFocusReachTheSceneThroughTheLetterbox) {
         EXPECT_TRUE(x.ChildRunning());
         EXPECT_EQ(x.StopChild(), 0) << "the window did not close cleanly on a quit request";
     }
+}
+
+// The loop sleeps while nothing changes, yet game time keeps to the real clock; a playing tween
+// runs frame after frame; --quit-after ends the window cleanly, and the first frame is logged.
+// With either way of drawing (Xvfb's OpenGL is Mesa's software one).
+class DesktopPaceTest : public ::testing::TestWithParam<const char*> {};
+
+INSTANTIATE_TEST_SUITE_P(Drivers, DesktopPaceTest, ::testing::Values("software", "gpu"));
+
+TEST_P(DesktopPaceTest, AStillScreenSleepsWhileWaitsKeepRealTime) {
+    if (FindProgram("Xvfb").empty()) GTEST_SKIP() << "Xvfb is not installed";
+    ASSERT_FALSE(FindProgram("xdotool").empty()) << "xdotool is needed with Xvfb";
+    const fs::path dir = fs::temp_directory_path() /
+                         ("escape-desktop-pace-" + std::to_string(::getpid()) + "-" + GetParam());
+    fs::create_directories(dir / "sprites");
+    const fs::path marker = dir / "seen.txt";
+    std::ofstream(marker).close();
+    {
+        VirtualDisplay x;
+        std::string error;
+        const fs::path xlog = dir / "xvfb.log";
+        ASSERT_TRUE(x.Start(xlog, error)) << error << "\n" << ReadFile(xlog);
+        if (!x.AcceptsClients()) GTEST_SKIP() << "the virtual display takes no X clients";
+        x.RunChild([&]() -> int {
+            Paths::SetAssetsDir(dir);
+            Config::App().Set("render.driver", GetParam());
+            PaceProbe::File() = marker.string();
+            Log::AddListener([](LogLevel, std::string_view line) {
+                if (line.find("first frame presented after ") != std::string_view::npos)
+                    PaceProbe::Write("logged first frame");
+            });
+            EngineOptions options;
+            options.headless = false;
+            Engine engine(options);
+            std::vector<SceneError> errors;
+            if (!engine.LoadSceneFromText("Pace", R"SCN(
+node UI layer=ui {
+    node Bg { UISprite width=1080 height=1920 color=#203040 }
+    node Pulse { UISprite width=300 height=300 color=#ffcc00
+        TweenAlpha from=0.2 to=1 duration=0.5 style=pingpong enabled=false }
+    node Probe { PaceProbe }
+}
+)SCN",
+                                          false, &errors))
+                return 10;
+            DesktopOptions desktop;
+            desktop.width = 450;
+            desktop.height = 800;
+            desktop.quit_after = 6;
+            return RunDesktop(engine, desktop);
+        });
+        auto line = [&](const std::string& start) {
+            std::stringstream s(ReadFile(marker));
+            for (std::string l; std::getline(s, l);)
+                if (l.rfind(start, 0) == 0) return l;
+            return std::string();
+        };
+        ASSERT_TRUE(WaitFor(
+            x, [&] { return !line("moving").empty(); }, 20))
+            << ReadFile(marker);
+        EXPECT_FALSE(line("logged first frame").empty());
+        double real = 0, game = 0;
+        ASSERT_EQ(std::sscanf(line("waited").c_str(), "waited real=%lf game=%lf", &real, &game), 2);
+        EXPECT_GE(real, 1.0);
+        EXPECT_LT(real, 2.0);
+        EXPECT_NEAR(game, real, 0.15) << "game time fell behind the clock";
+        int still = -1, moving = -1;
+        std::sscanf(line("still").c_str(), "still frames=%d", &still);
+        std::sscanf(line("moving").c_str(), "moving frames=%d", &moving);
+        // A still screen runs a frame a few times a second, not sixty.
+        EXPECT_GE(still, 1);
+        EXPECT_LE(still, 30) << "frames ran while nothing changed";
+        EXPECT_GE(moving, 30) << "a playing tween did not run every frame";
+        // It ends by itself, cleanly.
+        ASSERT_TRUE(WaitFor(
+            x, [&] { return !x.ChildRunning(); }, 15));
+        EXPECT_EQ(x.StopChild(), 0);
+    }
+    std::error_code ec;
+    fs::remove_all(dir, ec);
 }

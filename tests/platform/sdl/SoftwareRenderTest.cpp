@@ -1,13 +1,21 @@
 #include <gtest/gtest.h>
 
+#include <SDL.h>
+#include <SDL_image.h>
+
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <utility>
 
 #include "platform/core/Paths.h"
 #include "platform/scene/DrawList.h"
+#include "platform/scene/SpriteFiles.h"
 #include "platform/scene/TextMetrics.h"
+#include "platform/scene/UISprite.h"
 #include "platform/sdl/FontLibrary.h"
+#include "platform/sdl/Letterbox.h"
 #include "platform/sdl/SdlRenderer.h"
 #include "platform/sdl/SoftwareRenderer.h"
 #include "support/EngineFixture.h"
@@ -269,4 +277,148 @@ TEST_F(SoftwareRenderTest, InstalledMetricsMeasureWithTheDrawingFont) {
     float narrow = TextMetrics::Width("iiiiiiii", 40), wide = TextMetrics::Width("MMMMMMMM", 40);
     EXPECT_LT(narrow, wide * 0.6f);
     EXPECT_EQ(TextMetrics::Width("世界", 40), FontLibrary::Shared().Width("世界", 40));
+}
+
+namespace {
+
+// A w x h PNG of one colour, or of two: `right` on its right half.
+void WritePng(const fs::path& file, int w, int h, Uint32 argb, Uint32 right = 0) {
+    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
+    ASSERT_NE(s, nullptr);
+    SDL_FillRect(s, nullptr, argb);
+    if (right) {
+        SDL_Rect half{w / 2, 0, w - w / 2, h};
+        SDL_FillRect(s, &half, right);
+    }
+    ASSERT_EQ(IMG_SavePNG(s, file.c_str()), 0) << IMG_GetError();
+    SDL_FreeSurface(s);
+}
+
+void Age(const fs::path& file, int seconds) {
+    fs::last_write_time(file, fs::last_write_time(file) - std::chrono::seconds(seconds));
+}
+
+}  // namespace
+
+// The build renders every SVG to a PNG with rsvg-convert; the renderers draw that, and fall
+// back to the SVG itself only when the PNG is missing or older than the drawing.
+TEST_F(SoftwareRenderTest, DrawsTheBuildsRenderedPictureOfAnSvgWhileItIsCurrent) {
+    fs::path rendered = dir / "rendered";
+    fs::create_directories(rendered);
+    std::ofstream(rendered / SpriteFiles::SOURCE_STAMP) << (dir / "sprites").string() << "\n";
+    WritePng(rendered / "green.png", 64, 64, 0xffff00ffu);  // magenta: not what the SVG draws
+    Age(dir / "sprites" / "green.svg", 60);
+    Load(kScene);
+    auto pixel_of_green = [&] {
+        SoftwareRenderer r;
+        r.Painter().SetRenderedDir(rendered);
+        r.Render(*engine);
+        return r.At(240, 460);
+    };
+    EXPECT_TRUE(Near(pixel_of_green(), Px(255, 0, 255)));
+    // Changed since the build: drawn from the SVG.
+    Age(rendered / "green.png", 120);
+    EXPECT_TRUE(Near(pixel_of_green(), Px(0, 255, 0)));
+}
+
+// A picture drawn at a new size while it has another one stands in until the budget for new
+// sizes allows: that frame reports itself incomplete, and drawing it again completes it.
+TEST_F(SoftwareRenderTest, AFrameWithAStandInPictureIsReportedIncomplete) {
+    // Pictures larger than drawn, so that every drawn size is a copy resized to it.
+    WritePng(dir / "sprites" / "big_a.png", 400, 400, 0xff00ff00u, 0xff000000u);
+    WritePng(dir / "sprites" / "big_b.png", 400, 400, 0xff0000ffu, 0xff000000u);
+    Load(R"SCN(
+node UI layer=ui {
+    node A pos=(-300, 0, 0) { UISprite sprite="big_a" width=200 height=200 }
+    node B pos=(300, 0, 0) { UISprite sprite="big_b" width=200 height=200 }
+}
+)SCN");
+    SDL_Surface* target =
+        SDL_CreateRGBSurfaceWithFormat(0, 1080, 1920, 32, SDL_PIXELFORMAT_ARGB8888);
+    SDL_Renderer* renderer = SDL_CreateSoftwareRenderer(target);
+    {
+        SdlRenderer painter(renderer, target);
+        painter.SetRasterBudget(1);
+        const Letterbox box = Letterbox::Fit(1080, 1920);
+        EXPECT_TRUE(painter.Draw(DrawList::Build(*engine), box)) << "first sizes are made at once";
+        for (const char* name : {"A", "B"}) Obj(name)->GetComponent<UISprite>()->width = 260;
+        EXPECT_FALSE(painter.Draw(DrawList::Build(*engine), box)) << "the budget made one of two";
+        EXPECT_TRUE(painter.Draw(DrawList::Build(*engine), box));
+    }
+    SDL_DestroyRenderer(renderer);
+    SDL_FreeSurface(target);
+}
+
+// The window decodes its first frame's pictures on worker threads while it opens; what it
+// draws with them is what it would have drawn without.
+TEST_F(SoftwareRenderTest, PicturesDecodedAheadDrawTheSameFrame) {
+    fs::path sprites = dir / "sprites";
+    WritePng(sprites / "wall.png", 1080, 1920, 0xff405060u);
+    WritePng(sprites / "tile.png", 300, 300, 0xffc08040u, 0xff208040u);
+    Load(R"SCN(
+node UI layer=ui {
+    node Wall { UISprite sprite="wall" width=1080 height=1920 }
+    node Tile pos=(0, 300, 0) { UISprite sprite="tile" width=300 height=300 color=#ffffffc0 }
+    node Small pos=(0, -300, 0) { UISprite sprite="tile" width=120 height=120 }
+}
+)SCN");
+    for (auto [w, h] : {std::pair{1080, 1920}, std::pair{540, 960}}) {
+        SCOPED_TRACE(std::to_string(w) + "x" + std::to_string(h));
+        SoftwareRenderer plain(w, h), ahead(w, h);
+        plain.Render(*engine);
+        DrawList list = DrawList::Build(*engine);
+        ahead.Painter().Adopt(SdlRenderer::LoadAhead(list, Letterbox::Fit(w, h)));
+        ahead.Render(list);
+        int differ = 0;
+        for (int y = 0; y < h; y += 3)
+            for (int x = 0; x < w; x += 3) differ += !(plain.At(x, y) == ahead.At(x, y));
+        EXPECT_EQ(differ, 0);
+        EXPECT_TRUE(Near(ahead.At(w / 2, h / 2), Px(0x40, 0x50, 0x60)));
+    }
+}
+
+// A picture of one colour (the black cover of fades) is painted as a plain rectangle of its
+// colour, tinted, turned and faded like the picture would be.
+TEST_F(SoftwareRenderTest, APictureOfOneColourPaintsAsItsColour) {
+    WritePng(dir / "sprites" / "cover.png", 64, 64, 0xffff0000u);
+    Load(R"SCN(
+node UI layer=ui {
+    node Bg { UISprite width=1080 height=1920 color=#0000ff }
+    node Faded pos=(-300, 0, 0) { UISprite sprite="cover" width=200 height=200 color=#ffffff80 }
+    node Turned pos=(300, 0, 0) rot=(0, 0, 45) { UISprite sprite="cover" width=200 height=200 }
+}
+)SCN");
+    SoftwareRenderer r;
+    r.Render(*engine);
+    EXPECT_TRUE(Near(r.At(240, 960), Px(128, 0, 127), 2));
+    EXPECT_TRUE(Near(r.At(840, 960), Px(255, 0, 0)));
+    EXPECT_TRUE(Near(r.At(840, 960 - 130), Px(255, 0, 0))) << "a corner turned upwards";
+    EXPECT_TRUE(Near(r.At(840 + 90, 960 - 90), Px(0, 0, 255))) << "where the unturned corner was";
+    EXPECT_TRUE(r.Painter().HasPicture("cover"));
+}
+
+// Walking through locations draws one large picture after another: the ones drawn longest ago
+// are let go once the pictures held pass the cache's size, and the one on screen never is.
+TEST_F(SoftwareRenderTest, PicturesHeldStayWithinTheCacheAsNewOnesAreShown) {
+    constexpr int LOCATIONS = 8;
+    std::string scene = "node UI layer=ui {\n";
+    for (int i = 0; i < LOCATIONS; ++i) {
+        WritePng(dir / "sprites" / ("loc" + std::to_string(i) + ".png"), 1080, 1920,
+                 0xff000000u | static_cast<Uint32>(i * 20), 0xff101010u);
+        scene += "  node Loc" + std::to_string(i) + " active=false { UISprite sprite=\"loc" +
+                 std::to_string(i) + "\" width=1080 height=1920 }\n";
+    }
+    Load(scene + "}\n");
+    SoftwareRenderer r;
+    const size_t one = size_t{1080} * 1920 * 4;
+    size_t most = 0;
+    for (int round = 0; round < 2; ++round)
+        for (int i = 0; i < LOCATIONS; ++i) {
+            for (int k = 0; k < LOCATIONS; ++k) Obj("Loc" + std::to_string(k))->SetActive(k == i);
+            r.Render(*engine);
+            EXPECT_TRUE(Near(r.At(100, 100), Px(0, 0, i * 20))) << "location " << i;
+            most = std::max(most, r.Painter().PictureBytes());
+        }
+    EXPECT_GE(most, 2 * one) << "nothing was kept for coming back";
+    EXPECT_LE(most, 4 * one + one / 2);
 }

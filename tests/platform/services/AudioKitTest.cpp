@@ -4,13 +4,17 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
+#include <limits>
+#include <memory>
 #include <optional>
 #include <regex>
 #include <set>
@@ -439,6 +443,149 @@ TEST_F(AudioKitTest, OpenWithoutDeviceUsesTheSilentBackend) {
     EXPECT_STREQ(kit.BackendName(), "none");
     EXPECT_TRUE(kit.Exists("wind"));
     EXPECT_EQ(kit.SoundDir(), dir_);
+}
+
+// The window opens the sound device on a thread of its own once its first frame is shown; the
+// kit plays silently until then and hands over to the device what should still be heard.
+TEST_F(AudioKitTest, ADeviceOpenedInTheBackgroundTakesOverLoopsAndFreshSounds) {
+    std::vector<std::string> log;
+    std::atomic<int> opened{0};
+    AudioKit kit;
+    AudioKit::Options options;
+    options.catalogue = dir_ / "catalogue.txt";
+    options.sound_dir = dir_;
+    options.open_in_background = true;
+    options.open_device = [&](std::string*) -> std::unique_ptr<platform::AudioBackend> {
+        ++opened;
+        return std::make_unique<RecordingBackend>(&log);
+    };
+    ASSERT_TRUE(kit.Open(options));
+    EXPECT_STREQ(kit.BackendName(), "none");
+    kit.Play("wind");   // a loop
+    kit.Play("chime");  // a one-shot begun long before the device is there
+    kit.Update(0.5);
+    kit.Play("click");  // one begun a moment before
+    EXPECT_EQ(opened.load(), 0) << "opened before it was asked to";
+    kit.StartDeviceOpen();
+    kit.StartDeviceOpen();  // once only
+    for (int i = 0; i < 5000 && std::string(kit.BackendName()) == "none"; ++i) {
+        ::usleep(1000);
+        kit.Update(1e-5);
+    }
+    ASSERT_STREQ(kit.BackendName(), "recording");
+    EXPECT_EQ(opened.load(), 1);
+    EXPECT_EQ(log, (std::vector<std::string>{"start 1 wind.wav loop", "start 3 click.wav"}));
+    kit.Play("chime");
+    EXPECT_EQ(log.back(), "start 4 chime.wav");
+}
+
+TEST_F(AudioKitTest, ADeviceThatFailsToOpenInTheBackgroundLeavesTheKitSilent) {
+    AudioKit kit;
+    AudioKit::Options options;
+    options.catalogue = dir_ / "catalogue.txt";
+    options.sound_dir = dir_;
+    options.open_in_background = true;
+    options.open_device = [](std::string* why) -> std::unique_ptr<platform::AudioBackend> {
+        *why = "no card here";
+        return nullptr;
+    };
+    ASSERT_TRUE(kit.Open(options));
+    kit.StartDeviceOpen();
+    auto said = [&] {
+        return std::any_of(warnings_.begin(), warnings_.end(), [](const std::string& w) {
+            return w.find("no sound device (no card here)") != std::string::npos;
+        });
+    };
+    for (int i = 0; i < 5000 && !said(); ++i) {
+        ::usleep(1000);
+        kit.Update(0.01);
+    }
+    EXPECT_TRUE(said());
+    EXPECT_STREQ(kit.BackendName(), "none");
+    kit.Play("click");
+    EXPECT_TRUE(kit.IsPlaying("click"));
+}
+
+TEST_F(AudioKitTest, NextChangeSaysWhenTheKitChangesByItself) {
+    const double INF = std::numeric_limits<double>::infinity();
+    struct Case {
+        const char* name;
+        std::function<void(AudioKit&)> set_up;
+        double next;
+    };
+    const Case cases[] = {
+        {"nothing playing", [](AudioKit&) {}, INF},
+        {"a loop", [](AudioKit& k) { k.Play("rain"); }, INF},
+        {"a one-shot: its end",
+         [](AudioKit& k) {
+             k.Play("click");
+             k.Update(0.1);
+         },
+         0.15},
+        {"a fade in", [](AudioKit& k) { k.Play("wind", 1.0); }, 0},
+        {"music fading out",
+         [](AudioKit& k) {
+             k.PlayMusic("song");
+             k.StopMusic(1.0);
+         },
+         0},
+        {"everything pausing with a fade",
+         [](AudioKit& k) {
+             k.Play("wind");
+             k.PauseAll(0.5);
+         },
+         0},
+        {"a paused one-shot",
+         [](AudioKit& k) {
+             k.Play("click");
+             k.PauseAll();
+         },
+         INF},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        AudioKit kit;
+        ASSERT_TRUE(kit.LoadCatalogue(dir_ / "catalogue.txt", dir_));
+        c.set_up(kit);
+        if (std::isinf(c.next))
+            EXPECT_TRUE(std::isinf(kit.NextChangeIn())) << kit.NextChangeIn();
+        else
+            EXPECT_NEAR(kit.NextChangeIn(), c.next, 1e-9);
+    }
+    // A channel's clip that does not loop ends by itself.
+    auto channel = kit_.CreateChannel();
+    channel->SetClip("ding");
+    channel->Play();
+    kit_.Update(0.25);
+    EXPECT_NEAR(kit_.NextChangeIn(), 0.75, 1e-9);
+    channel->SetLoop(true);
+    channel->Play();
+    EXPECT_TRUE(std::isinf(kit_.NextChangeIn()));
+}
+
+// A frame that changes what is heard counts as a change of the frame; a channel told the
+// volume it has (the sound manager does so every frame) changes nothing.
+TEST_F(AudioKitTest, OutputChangesCountOnlyWhatTheBackendIsToldAnew) {
+    auto channel = kit_.CreateChannel();
+    channel->SetClip("theme");
+    channel->SetLoop(true);
+    uint64_t before = kit_.OutputChanges();
+    channel->Play();
+    EXPECT_GT(kit_.OutputChanges(), before);
+    before = kit_.OutputChanges();
+    for (int i = 0; i < 10; ++i) {
+        channel->SetVolume(1.0f);
+        channel->SetMute(false);
+        kit_.Update(1.0 / 60);
+    }
+    EXPECT_EQ(kit_.OutputChanges(), before);
+    channel->SetVolume(0.5f);
+    EXPECT_EQ(kit_.OutputChanges(), before + 1);
+    kit_.Play("wind", 1.0);  // a fade in: every frame a new gain
+    before = kit_.OutputChanges();
+    kit_.Update(0.1);
+    kit_.Update(0.1);
+    EXPECT_EQ(kit_.OutputChanges(), before + 2);
 }
 
 TEST(AudioKitDefaults, SoundDirIsNextToTheExecutablesFolder) {
