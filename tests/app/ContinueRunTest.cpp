@@ -1,6 +1,6 @@
 // Continuing a stage after the game was killed, through the game binary: every stage's
-// play-through killed after each of its taps, then continued from the title and played to its
-// end, keeps what the whole run keeps and says what it says; a kill inside a timed sequence
+// play-through killed after each of its taps, then continued from the title and its taps played
+// to the end, keeps what the whole run keeps and says what it says; a kill inside a timed sequence
 // continues as after it; a kept stage that is damaged, of another version or that comes out
 // otherwise is dropped and the stage starts afresh; the title, the select and Retry ask before
 // the kept stage is lost.
@@ -51,25 +51,63 @@ std::string Lines(const std::vector<std::string>& lines, size_t from = 0) {
     return out;
 }
 
-std::vector<fs::path> StageScripts() {
-    std::vector<fs::path> out;
-    for (const fs::path& p : testing_support::PlayScripts())
-        if (testing_support::FirstScene(ScriptLines(p)).rfind("Stage", 0) == 0) out.push_back(p);
+// The lines from `from` on without their expectations: a continued stage has run on past what
+// its last action started, so a look at the middle of a sequence is no longer there to be seen;
+// what it keeps and says is compared whole instead.
+std::string RestWithoutExpectations(const std::vector<std::string>& lines, size_t from) {
+    std::string out;
+    for (size_t i = from; i < lines.size(); ++i)
+        if (lines[i].rfind("expect ", 0) != 0) out += lines[i] + "\n";
     return out;
+}
+
+// A stage's play-through, and the one played before it in the same data folder (for a stage
+// that starts with what an earlier one carried in).
+struct StagePlay {
+    std::string name;
+    fs::path play;
+    fs::path before;
+};
+
+std::vector<StagePlay> StagePlays() {
+    std::vector<StagePlay> out;
+    for (const fs::path& p : testing_support::PlayScripts())
+        if (testing_support::FirstScene(ScriptLines(p)).rfind("Stage", 0) == 0)
+            out.push_back({p.stem().string(), p, {}});
+    const fs::path play = fs::path(ESCAPE_SOURCE_DIR) / "tests/play";
+    if (fs::exists(play / "story/stage02.play"))
+        out.push_back(
+            {"story_stage02_after_stage01", play / "story/stage02.play", play / "stage01.play"});
+    return out;
+}
+
+// A copy of the data folder `from` (nothing when it is empty).
+void CopyData(const fs::path& from, const fs::path& to) {
+    fs::create_directories(to);
+    if (!from.empty() && fs::exists(from / "settings.db"))
+        fs::copy_file(from / "settings.db", to / "settings.db");
 }
 
 std::string StageNumberText(const std::string& scene) {
     return std::to_string(std::stoi(scene.substr(5)));
 }
 
-class KillAfterEveryTap : public ::testing::TestWithParam<fs::path> {};
+class KillAfterEveryTap : public ::testing::TestWithParam<StagePlay> {};
 
 TEST_P(KillAfterEveryTap, ContinuingKeepsTheSameKeysAndDialogueAsTheWholeRun) {
-    const std::vector<std::string> lines = ScriptLines(GetParam());
+    const std::vector<std::string> lines = ScriptLines(GetParam().play);
     const std::vector<size_t> taps = TapLines(lines);
     const std::string cleared = "ClearStage" + StageNumberText(testing_support::FirstScene(lines));
     ASSERT_FALSE(taps.empty());
     TempDir dir("escape-kill");
+    fs::path base;  // what the stage before left, which every run of this one starts from
+    if (!GetParam().before.empty()) {
+        base = dir.Path() / "before";
+        const auto before = ScriptLines(GetParam().before);
+        const PlayResult run = Play(base, JoinLines(before, 0, before.size()));
+        ASSERT_EQ(run.exit_code, 0) << run.out;
+    }
+    CopyData(base, dir.Path() / "whole");
     const PlayResult whole = Play(dir.Path() / "whole", JoinLines(lines, 0, lines.size()));
     ASSERT_EQ(whole.exit_code, 0) << whole.out;
     const auto whole_store = TheGamesKeys(StoreOf(dir.Path() / "whole"));
@@ -78,6 +116,7 @@ TEST_P(KillAfterEveryTap, ContinuingKeepsTheSameKeysAndDialogueAsTheWholeRun) {
         const std::string where =
             "killed after line " + std::to_string(taps[k] + 1) + " (" + lines[taps[k]] + ")";
         const fs::path data = dir.Path() / ("kill" + std::to_string(k));
+        CopyData(base, data);
         const PlayResult cut = Play(data, JoinLines(lines, 0, taps[k] + 1) + "kill\n");
         ASSERT_NE(cut.exit_code, 0) << where << ": the kill did not end the run";
         const auto kept = StoreOf(data);
@@ -88,7 +127,7 @@ TEST_P(KillAfterEveryTap, ContinuingKeepsTheSameKeysAndDialogueAsTheWholeRun) {
             continue;
         }
         ++continued;
-        const PlayResult rest = Play(data, CONTINUE + JoinLines(lines, taps[k] + 1, lines.size()));
+        const PlayResult rest = Play(data, CONTINUE + RestWithoutExpectations(lines, taps[k] + 1));
         EXPECT_EQ(rest.exit_code, 0) << where << ":\n" << rest.out;
         EXPECT_EQ(StoreDifference(whole_store, TheGamesKeys(StoreOf(data))), "")
             << where << ": the keys differ (whole run | continued)";
@@ -108,9 +147,9 @@ TEST_P(KillAfterEveryTap, ContinuingKeepsTheSameKeysAndDialogueAsTheWholeRun) {
     EXPECT_GT(continued, 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Plays, KillAfterEveryTap, ::testing::ValuesIn(StageScripts()),
-                         [](const ::testing::TestParamInfo<fs::path>& info) {
-                             return info.param.stem().string();
+INSTANTIATE_TEST_SUITE_P(Plays, KillAfterEveryTap, ::testing::ValuesIn(StagePlays()),
+                         [](const ::testing::TestParamInfo<StagePlay>& info) {
+                             return info.param.name;
                          });
 
 // Stage 1 up to the `nth` line that is `line` (that line included).

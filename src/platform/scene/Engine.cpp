@@ -89,7 +89,14 @@ void Input::Cancel() {
 MainThreadQueue::MainThreadQueue() : main_thread_(std::this_thread::get_id()) {}
 
 void MainThreadQueue::Post(std::function<void()> action) {
-    const bool async = std::this_thread::get_id() != main_thread_;
+    Add(std::move(action), std::this_thread::get_id() != main_thread_);
+}
+
+void MainThreadQueue::PostUpkeep(std::function<void()> action) {
+    Add(std::move(action), false);
+}
+
+void MainThreadQueue::Add(std::function<void()> action, bool async) {
     std::function<void()> waker;
     {
         std::lock_guard lock(mutex_);

@@ -107,6 +107,9 @@ class MainThreadQueue {
 public:
     MainThreadQueue();
     void Post(std::function<void()> action);
+    // A service's own upkeep (a clock step), posted from whichever thread is at hand: it runs on
+    // the next frame as a post of the main thread does, and a recording does not count it.
+    void PostUpkeep(std::function<void()> action);
     // Called as a frame begins: what was posted until now is due in this frame.
     void BeginFrame();
     // Runs what was due when the frame began, in posting order; whatever is posted during the
@@ -133,6 +136,7 @@ private:
         std::function<void()> action;
         bool async = false;
     };
+    void Add(std::function<void()> action, bool async);
     mutable std::mutex mutex_;
     std::thread::id main_thread_;
     std::function<void()> waker_;

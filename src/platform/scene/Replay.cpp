@@ -61,8 +61,7 @@ ReplayPlayback::ReplayPlayback(std::vector<ReplayFrame> frames, Options options)
                 answers_.insert(static_cast<std::uint64_t>(e.number));
 }
 
-Replay::Replay(Engine& engine)
-    : engine_(engine), web_origin_(WebClient::App().RequestsNumbered()) {
+Replay::Replay(Engine& engine) : engine_(engine), web_origin_(WebClient::App().RequestsNumbered()) {
     WebClient::App().SetAnswerTap(this);
 }
 
@@ -148,7 +147,10 @@ void Replay::RunResume(double seconds) {
     engine_.input_.DropPending();
     engine_.text_input_->DropPending();
     paused_before_resume_ = engine_.paused_;
-    engine_.main_queue_.HoldAsync(true);
+    // The services of this run are not the recorded run's: their notifications come as they
+    // come (the ad network's worker keeps up with the frames), rather than in recorded places
+    // that an earlier or later notification of this run would shift.
+    engine_.main_queue_.HoldAsync(false);
     while (!p.finished_ &&
            RunNext(p, p.index_ < p.frames_.size() ? FrameOrigin::Resumed : FrameOrigin::Settled)) {
     }
@@ -189,8 +191,6 @@ bool Replay::RunNext(ReplayPlayback& p, FrameOrigin origin) {
         return !p.finished_;
     }
     if (p.after_left_ > 0) {
-        // Live from here: what waits for other threads comes as it comes.
-        engine_.main_queue_.HoldAsync(false);
         origin_ = FrameOrigin::Settled;
         engine_.RunFrame(p.last_seconds_);
         origin_ = FrameOrigin::Live;
@@ -239,6 +239,7 @@ void Replay::Apply(ReplayPlayback& p, const ReplayFrame& frame) {
                     engine_.text_input_->PushPaste(Placeholder(e.number2));
                 break;
             case K::Async:
+                if (&p == resume_.get()) break;
                 engine_.main_queue_.PlanAsync(e.positions);
                 async_needed = e.positions.size();
                 break;

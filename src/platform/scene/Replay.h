@@ -7,16 +7,17 @@
 // Each sink hears every frame as a ReplayFrame once the frame has ended, with where it came from.
 //
 // Playback. A playback runs recorded frames in the place of the backend's: each gets its
-// recorded time and input, the actions of other threads wait until the positions they ran at,
-// and network requests are answered from the recording (the network is not asked). A tap that
+// recorded time and input, the ad network's worker keeps up with the frames, and network
+// requests the recording answers are answered from it (the network is not asked). A tap that
 // reaches another object than it did when recorded, or an answer for a request that was not made,
 // is a divergence: told once, and the playback stops there or goes on, as its options say.
 //
 // There are two kinds, which can nest:
 //   - a run's playback (Play) stands in for the backend as long as it runs: each backend frame
 //     runs the recorded frames that fit into it (Pace::RealTime: by the backend's clock, for a
-//     window) or all of them (Pace::Fast); the backend's input is dropped. Requests it does not
-//     answer are never sent.
+//     window) or one (Pace::Stepped); the backend's input is dropped. The actions of other
+//     threads wait until the positions they ran at (the run's services are the recorded run's,
+//     started alike). Requests it does not answer are never sent.
 //   - a resume (Resume) runs all of its frames inside the next backend frame, then `settle`
 //     seconds of frames without input (so that what the last recorded input started runs to its
 //     end), and hands over: the pointer is let go and what waits is released to the live game.
