@@ -4,6 +4,9 @@
 // says so; the problem report names the newest one.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <filesystem>
 #include <map>
 #include <string>
@@ -11,11 +14,13 @@
 
 #include "platform/core/Config.h"
 #include "platform/core/Paths.h"
+#include "platform/core/ReplayLog.h"
 #include "platform/core/Settings.h"
 #include "platform/scene/ReplayFiles.h"
 #include "share/Review.h"
 #include "support/DevServer.h"
 #include "support/PlayRun.h"
+#include "support/VirtualDisplay.h"
 
 namespace {
 
@@ -122,6 +127,63 @@ TEST_F(ReplayRun, ARunThatTalkedToTheServerPlaysBackFromItsRecordingAlone) {
     EXPECT_EQ(played.dialogue, run.dialogue);
     EXPECT_EQ(StoreDifference(StoreOf(Data()), StoreOf(dir_.Path() / "played")), "");
     EXPECT_TRUE(server.Requests("init").empty()) << "the playback asked the server";
+}
+
+TEST_F(ReplayRun, InAWindowTheRecordingPlaysAtItsOwnPaceAndThenTheGameGoesOn) {
+    using testing_support::VirtualDisplay;
+    if (testing_support::FindProgram("Xvfb").empty()) GTEST_SKIP() << "Xvfb is not installed";
+    // The title's show and a tap on its stage-select button.
+    const PlayResult run =
+        PlayText(Data(), "scene Title\nrun 5\ntap BtnStageSelect\nrun 3\nexpect scene Select\n");
+    ASSERT_EQ(run.exit_code, 0) << run.out;
+    const fs::path recording = Recordings(Data()).at(0);
+    platform::ReplayRecording recorded;
+    std::string why;
+    ASSERT_TRUE(platform::ReplayLog::Parse(ReadWholeFile(recording), recorded, why)) << why;
+    const std::uint64_t frames = platform::ReplayLog::FrameCount(recorded.frames);
+    VirtualDisplay x;
+    std::string error;
+    const fs::path xlog = dir_.Path() / "xvfb.log", output = dir_.Path() / "game.out";
+    ASSERT_TRUE(x.Start(xlog, error)) << error;
+    if (!x.AcceptsClients()) GTEST_SKIP() << "the virtual display takes no X clients here";
+    std::vector<std::string> args = {(testing_support::BinDir() / "escape").string(),
+                                     "--data-dir",
+                                     (dir_.Path() / "played").string(),
+                                     "--set",
+                                     "audio.device=none",
+                                     "--set",
+                                     "log.stderr_level=debug",
+                                     "--window",
+                                     "540x960",
+                                     "--quit-after",
+                                     "12",
+                                     "--replay",
+                                     recording.string()};
+    const auto started = std::chrono::steady_clock::now();
+    x.RunChild([&]() -> int {
+        int out = ::open(output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        if (out < 0 || ::dup2(out, 1) < 0 || ::dup2(out, 2) < 0) return 126;
+        std::vector<char*> argv;
+        for (auto& a : args) argv.push_back(a.data());
+        argv.push_back(nullptr);
+        ::execv(argv[0], argv.data());
+        return 127;
+    });
+    auto said = [&] { return ReadWholeFile(output); };
+    ASSERT_TRUE(testing_support::WaitFor(
+        x, [&] { return said().find("recorded frames; the game goes on") != std::string::npos; },
+        30))
+        << said();
+    // At the recording's pace: its eight seconds of frames took about as long to play.
+    const double seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    EXPECT_GT(seconds, 7.0) << said();
+    EXPECT_NE(said().find("replay: played " + std::to_string(frames) + " recorded frames"),
+              std::string::npos)
+        << said();
+    // The tap was played: the select is where the game goes on.
+    EXPECT_NE(said().find("scene loaded: Select"), std::string::npos) << said();
+    EXPECT_EQ(x.StopChild(), 0) << said();
 }
 
 TEST_F(ReplayRun, TheNewestFiveRecordingsAreKept) {
