@@ -1,5 +1,6 @@
 #include "ads/JishaAdsView.h"
 
+#include "ads/InHouseCards.h"
 #include "ads/JishaAds.h"
 #include "platform/core/Config.h"
 #include "platform/core/Log.h"
@@ -44,6 +45,11 @@ void JishaAdsView::Start() {
     finished_id_ =
         jishaadsview->OnPageFinished.Add([this](platform::WebView& view, int, const std::string&) {
             Log::Info("HTMLロード正常終了");
+            // The maker's games as cards; a page of another kind keeps its title and address.
+            if (auto page = InHouseCards::Parse(view.Body(), &InHouseCards::SpriteExists))
+                view.ShowCards(page->heading, std::move(page->cards));
+            else
+                Log::Warn("JishaAdsView: the page holds no games to show");
             view.OnPageFinished.Remove(finished_id_);
             finished_id_ = 0;
             is_load_Complete = true;

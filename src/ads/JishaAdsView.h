@@ -1,8 +1,9 @@
 // The in-house ad page: the ready-made object "JishaAdsView" holds it. When it starts it loads
 // the maker's page into the web view of `webobject`, framed by that object's widget, and shows
-// it; `is_load_Complete` is set once the page finished loading or failed. The close button (the
-// UIButton of the child "bg/Button", disabled in the ready-made object) is enabled after
-// TimeoutSec, so the page cannot be closed during its first second; it calls WebViewClose.
+// it, the games the page lists as cards (InHouseCards.h); `is_load_Complete` is set once the page
+// finished loading or failed. The close button (the UIButton of the child "bg/Button", disabled in
+// the ready-made object) is enabled after TimeoutSec, so the page cannot be closed during its first
+// second; it calls WebViewClose.
 #pragma once
 
 #include <string>

@@ -18,6 +18,7 @@
 #include "app/SaveNotice.h"
 #include "app/SceneShots.h"
 #include "game/framework/DialogueProbe.h"
+#include "game/framework/PlayerSettings.h"
 #include "platform/core/Bootstrap.h"
 #include "platform/core/Config.h"
 #include "platform/core/Log.h"
@@ -59,7 +60,7 @@ struct Options {
 };
 
 // The settings of a run that change play, kept with its recording (the names' prefixes).
-const std::vector<std::string> PLAY_SETTINGS = {"ads.", "device."};
+const std::vector<std::string> PLAY_SETTINGS = {"ads.", "device.", "text."};
 
 constexpr const char* USAGE =
     "usage: escape [--data-dir DIR] [--set NAME=VALUE]... [--scene NAME] [--window WxH] "
@@ -303,6 +304,7 @@ int RunMain(int argc, char** argv) {
     // The window opens the device once its first frame is up (AudioKit::StartDeviceOpen).
     audio.open_in_background = !engine_options.headless;
     if (!engine.Audio().Open(audio, &audio_error)) platform::Log::Error("audio: " + audio_error);
+    game::PlayerSettings::ApplyAudio(engine.Audio());  // the player's volumes from the start
     if (engine_options.headless) {
         // Headless frames run as fast as they can; paced while the network is awaited, so
         // time-outs and answers come in the order they would for a player.

@@ -11,6 +11,7 @@
 #include "platform/scene/Engine.h"
 #include "platform/scene/Tween.h"
 #include "platform/services/AudioKit.h"
+#include "storage/Prefs.h"
 
 namespace app {
 
@@ -19,6 +20,7 @@ using platform::Routine;
 
 ESCAPE_REGISTER_COMPONENT(OpeningManager, game::GameManager) {
     type.Method("Opening_01", &OpeningManager::Opening_01);
+    type.Method("Skip", &OpeningManager::Skip);
 }
 
 void OpeningManager::StageAwake() {
@@ -37,6 +39,7 @@ Routine OpeningManager::StageStart() {
     co_await Uncover(2);
     if (ui && ui->tool) SetActive(ui->tool->bottom.obj, true);
     ads_limiter = true;  // no ad hooks in this scene
+    SetActive(btn_skip, storage::Prefs::Get(storage::PrefKeys::OPENING_SEEN) == 1);
     StartRoutine(Opening_01(), "Opening_01");
 }
 
@@ -78,9 +81,18 @@ Routine OpeningManager::ShowBeat(int num) {
     for (int i = 0; i < num; ++i) SetActive(opening_beats[static_cast<size_t>(i)], false);
 }
 
+void OpeningManager::Skip() {
+    if (intro_flg != 0) return;
+    PlaySound("btn_start");
+    SetActive(btn_skip, false);
+    BackBtnAction();
+}
+
 void OpeningManager::BackBtnAction() {
     if (intro_flg != 0) return;
     intro_flg = 1;
+    SetActive(btn_skip, false);
+    storage::Prefs::Set(storage::PrefKeys::OPENING_SEEN, 1);
     platform::Log::Info(std::string("opening: on to ") + FIRST_STAGE);
     GetEngine().Audio().StopMusic(2);
     game::UI_Fade* cover = ui ? ui->top_fade : nullptr;

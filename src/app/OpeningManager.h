@@ -30,6 +30,11 @@ public:
     void LocationEvent(int) override {}
     void BackBtnAction() override;
     platform::Routine Opening_01();
+    // The skip button, offered once the opening has been read to its end in an earlier visit:
+    // straight on to stage 1, as the end of the text leads.
+    void Skip();
+
+    ESCAPE_FIELD(platform::GameObject*, btn_skip);
 
     // The beat shown last (its picture on top), -1 before the first.
     int Beat() const { return beat; }

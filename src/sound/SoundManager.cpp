@@ -40,6 +40,7 @@ void SoundManager::Awake() {
     game_object()->DontDestroyOnLoad();
     platform::AudioKit& kit = GetEngine().Audio();
     bgmSource = kit.CreateChannel();
+    bgmSource->SetPlayerGroup(platform::PlayerVolume::Music);
     bgmSource->SetLoop(true);
     for (auto& channel : seSources) channel = kit.CreateChannel();
     normalizeDic.clear();

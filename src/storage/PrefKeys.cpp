@@ -22,4 +22,8 @@ TextKey PrefKeys::JsonTime(std::string_view name) {
     return {std::string(name) + "_json", ""};
 }
 
+TextKey PrefKeys::ReadLines(std::string_view scene, std::string_view event) {
+    return {"player.read." + std::string(scene) + "." + std::string(event), ""};
+}
+
 }  // namespace storage

@@ -93,6 +93,16 @@ struct PrefKeys {
     // compares it with a time text, which an empty text never equals.
     static TextKey JsonTime(std::string_view name);
 
+    // The player's settings and reading (settings panel, dialogue history, fast-forward)
+    static inline const FloatKey MUSIC_VOLUME{"player.music_volume", 1.0f};
+    static inline const FloatKey EFFECTS_VOLUME{"player.effects_volume", 1.0f};
+    static inline const IntKey TEXT_SPEED{"player.text_speed", 1};      // 0 slow .. 3 instant
+    static inline const IntKey SPOT_DISPLAY{"player.spot_display", 1};  // 0 off, 1, 2
+    static inline const IntKey OPENING_SEEN{"player.opening_seen", 0};  // 1 once read to its end
+    // The lines of text event `event` of scene `scene` the player has read on from: a list of
+    // line ranges ("0-4,7").
+    static TextKey ReadLines(std::string_view scene, std::string_view event);
+
     // The stage in progress, kept to continue it (game/framework/StageProgress.h): what it is,
     // the values of the keys it used as they were when it started, and its recorded frames in
     // parts numbered from 1.

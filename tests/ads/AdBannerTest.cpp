@@ -54,8 +54,9 @@ node UI layer=ui { node Menu { UIPanel depth=5000  node MenuBack { UISprite widt
     EXPECT_FLOAT_EQ(m->WorldPosition().y + ms->height / 2, 960);
     EXPECT_FLOAT_EQ(b->WorldPosition().x, 0);
     EXPECT_FLOAT_EQ(m->WorldPosition().x, 0);
-    EXPECT_EQ(Obj("ad_banner_label")->GetComponent<platform::UILabel>()->text,
-              std::string("AD  ") + BANNER_UNIT);
+    // An advert of a made-up game, never the unit id.
+    EXPECT_FALSE(
+        AdNetwork::Instance()->ShownAdvert(platform::AdFormat::Banner, BANNER_UNIT).empty());
     // Over everything the game draws.
     auto order = engine->UIDrawOrder();
     auto at = [&](const char* name) {

@@ -1,10 +1,14 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <filesystem>
+#include <functional>
+#include <set>
 #include <thread>
 
 #include "ads/AdsFixture.h"
 #include "platform/core/Config.h"
+#include "platform/core/Paths.h"
 #include "platform/scene/UILabel.h"
 
 using ads_test::AdsFixture;
@@ -69,13 +73,13 @@ TEST_F(AdNetworkTest, TheVideoCountsDownItsSecondsAndATapOnItIsAClick) {
     net->ShowRewarded("u1");
     Step();
     auto text = [&] { return Obj("ad_video_label")->GetComponent<platform::UILabel>()->text; };
-    EXPECT_EQ(text(), "AD\nRewarded video\nu1\n3");
+    EXPECT_EQ(text(), "Reward in 3 s");
     StepSeconds(1.5);
-    EXPECT_EQ(text(), "AD\nRewarded video\nu1\n2");
+    EXPECT_EQ(text(), "Reward in 2 s");
     TapObject("ad_video");
     EXPECT_EQ(notes.Seen().back(), "clicked");
     StepSeconds(1.5);
-    EXPECT_EQ(text(), "AD\nRewarded video\nu1\n0");
+    EXPECT_EQ(text(), "Reward earned");
     EXPECT_TRUE(Active("BtnAdClose"));
     EXPECT_TRUE(net->IsVideoShowing()) << "without auto_close the player closes it";
 }
@@ -140,3 +144,50 @@ INSTANTIATE_TEST_SUITE_P(Values, AdNetworkSettings,
                                                         {{"ads.reward_order", "sideways"}},
                                                         AdNetwork::Settings{}}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// What a player sees of the ads: adverts of made-up games, each format in turn, never a unit id.
+TEST_F(AdNetworkTest, EveryFormatShowsAnAdvertInTurnAndNoUnitId) {
+    AdNetwork* net = ConfigureNetwork(Quick());
+    const std::vector<std::string> units = {"unit-banner-4711", "unit-mrec-4712",
+                                            "unit-video-4713"};
+    net->CreateBanner(units[0], platform::AdPosition::BottomCenter);
+    net->CreateMRec(units[1], platform::AdPosition::TopCenter);
+    net->ShowBanner(units[0]);
+    net->ShowMRec(units[1]);
+    net->LoadRewarded(units[2]);
+    StepSeconds(0.6);
+    net->ShowRewarded(units[2]);
+    Step(2);
+    std::set<std::string> titles;
+    for (const auto& creative : AdNetwork::Creatives()) titles.insert(creative.title);
+    const std::string banner = net->ShownAdvert(AdFormat::Banner, units[0]);
+    const std::string mrec = net->ShownAdvert(AdFormat::MRec, units[1]);
+    const std::string video = net->ShownAdvert(AdFormat::Rewarded);
+    EXPECT_TRUE(titles.count(banner)) << banner;
+    EXPECT_TRUE(titles.count(mrec)) << mrec;
+    EXPECT_TRUE(titles.count(video)) << video;
+    EXPECT_EQ(std::set<std::string>({banner, mrec, video}).size(), 3u) << "each the next one";
+    // Every text the network draws, and every picture it names.
+    std::vector<std::string> texts;
+    std::function<void(platform::GameObject&)> visit = [&](platform::GameObject& o) {
+        if (auto* label = o.GetComponent<platform::UILabel>()) texts.push_back(label->text);
+        for (auto& child : o.Children()) visit(*child);
+    };
+    visit(*Obj("AdNetworkUI"));
+    for (const std::string& text : texts)
+        for (const std::string& unit : units) EXPECT_EQ(text.find(unit), std::string::npos) << text;
+    EXPECT_GE(texts.size(), 10u);
+    for (const auto& creative : AdNetwork::Creatives())
+        for (const char* sprite : {creative.icon, creative.picture})
+            EXPECT_TRUE(std::filesystem::exists(platform::Paths::AssetsDir() / "sprites" /
+                                                (std::string(sprite) + ".svg")))
+                << sprite;
+
+    // A banner that comes back shows the next advert.
+    net->HideBanner(units[0]);
+    Step();
+    EXPECT_EQ(net->ShownAdvert(AdFormat::Banner, units[0]), "");
+    net->ShowBanner(units[0]);
+    Step();
+    EXPECT_NE(net->ShownAdvert(AdFormat::Banner, units[0]), banner);
+}

@@ -82,7 +82,12 @@ TEST_F(JishaAdsTest, PageIsCreatedUnderTheUiAndTheFlagWaitsForItsLoad) {
     EXPECT_EQ(requests[0]["target"],
               "/app/qorads.php?appid=com.quillon.test&version=1.0.0&os=Android");
     auto* web = View()->FindChild("webobject")->GetComponent<platform::WebView>();
-    EXPECT_EQ(web->Title(), "More escapes");
+    // The page's games as cards, under the page's heading.
+    EXPECT_EQ(web->Title(), "More escapes from the makers of Quillon");
+    ASSERT_EQ(web->Cards().size(), 3u);
+    EXPECT_EQ(web->Cards()[0].title, "The Lighthouse Keeper's Clock");
+    EXPECT_EQ(web->Cards()[0].picture, "jisha_game_clock");
+    EXPECT_EQ(web->Cards()[0].link, "https://games.example/lighthouse-clock");
     EXPECT_TRUE(web->IsShown());
     EXPECT_TRUE(web->open_links_externally);
 }

@@ -5,6 +5,7 @@
 #include "ads/MyWebview.h"
 #include "ads/ServerFixture.h"
 #include "platform/core/StringUtil.h"
+#include "platform/scene/BoxCollider2D.h"
 #include "platform/scene/UIButton.h"
 #include "platform/scene/UILabel.h"
 #include "platform/scene/UIPanel.h"
@@ -42,9 +43,7 @@ protected:
             events.push_back("error " + std::to_string(code));
         });
     }
-    std::string Page() const {
-        return server_->HttpRoot() + "app/qorads.php?appid=app.id&version=1.0.0&os=Android";
-    }
+    std::string Page() const { return server_->HttpRoot() + "privacy.html"; }
     bool Settle() {
         return RunUntil([this] { return !view->IsLoading(); }) && (Frames(2), true);
     }
@@ -63,10 +62,10 @@ TEST_F(WebViewTest, LoadReportsStartedThenFinishedAndShowsTitleAndAddress) {
     view->Load(Page());
     ASSERT_TRUE(Settle());
     EXPECT_EQ(events, (std::vector<std::string>{"started " + Page(), "finished 200"}));
-    EXPECT_EQ(view->Title(), "More escapes");
-    EXPECT_EQ(Label("Title"), "More escapes");
+    EXPECT_EQ(view->Title(), "Privacy policy (development copy)");
+    EXPECT_EQ(Label("Title"), "Privacy policy (development copy)");
     EXPECT_EQ(Label("Address"), Page());
-    EXPECT_EQ(server_->Requests("qorads").size(), 1u);
+    EXPECT_EQ(server_->Requests("privacy").size(), 1u);
 }
 
 TEST_F(WebViewTest, FailuresReportErrorsWithTheirCode) {
@@ -90,7 +89,7 @@ TEST_F(WebViewTest, FailuresReportErrorsWithTheirCode) {
 }
 
 TEST_F(WebViewTest, StopEndsTheLoadWithoutANotification) {
-    ASSERT_TRUE(server_->SetFault("qorads", "slow", "&value=3000"));
+    ASSERT_TRUE(server_->SetFault("privacy", "slow", "&value=3000"));
     view->Load(Page());
     Frames(2);
     view->Stop();
@@ -154,7 +153,7 @@ TEST_F(WebViewTest, ListenerMayRemoveItselfWhileCalled) {
 
 TEST_F(WebViewTest, DestroyingTheViewRemovesThePanel) {
     // The page answers late, so the view goes while its load is still under way.
-    ASSERT_TRUE(server_->SetFault("qorads", "slow", "&value=3000"));
+    ASSERT_TRUE(server_->SetFault("privacy", "slow", "&value=3000"));
     view->Load(Page());
     Frames();
     platform::GameObject::Destroy(Obj("Web"));
@@ -270,7 +269,7 @@ node "Holder" { MyWebview webview=@Other }
     my->CreateWebview();
     other->Show();
     ASSERT_TRUE(RunUntil([&] { return !other->IsLoading(); }));
-    EXPECT_EQ(other->Title(), "More escapes");
+    EXPECT_EQ(other->Title(), "Privacy policy (development copy)");
     other->OnShouldClose.Add([&](WebView&, bool& close) { vetoed = !close; });
     EXPECT_TRUE(other->RequestClose());
     EXPECT_FALSE(vetoed);
@@ -298,3 +297,29 @@ TEST(WebViewTitle, FirstTitleDecodedAndCollapsed) {
 }
 
 }  // namespace
+
+TEST_F(WebViewTest, ACardPageShowsItsCardsAndEachTapOpensItsOwnLink) {
+    testing_support::RecordingProgram browser;
+    platform::Config::App().Set("webview.browser", browser.Path().string());
+    view->open_links_externally = true;
+    view->Load(Page());
+    view->Show();
+    ASSERT_TRUE(Settle());
+    view->ShowCards("Our games", {{"One", "first", "jisha_game_clock", "https://games.example/1"},
+                                  {"Two", "", "jisha_game_train", "javascript:alert(1)"}});
+    Frames();
+    EXPECT_EQ(Label("Title"), "Our games");
+    EXPECT_EQ(Label("Address"), "") << "a page of cards, not an address";
+    std::vector<std::string> titles;
+    for (auto& card : view->Panel()->FindPath("Page/Cards")->Children())
+        titles.push_back(card->FindChild("CardTitle")->GetComponent<platform::UILabel>()->text);
+    EXPECT_EQ(titles, (std::vector<std::string>{"One", "Two"}));
+    Tap("Card");  // the first: its link, not the page's address
+    EXPECT_EQ(browser.Arguments(), std::vector<std::string>{"https://games.example/1"});
+    const auto& cards = view->Panel()->FindPath("Page/Cards")->Children();
+    ASSERT_EQ(cards.size(), 2u);
+    EXPECT_EQ(cards[1]->GetComponent<platform::BoxCollider2D>(), nullptr)
+        << "a link that is no web address leaves its card inert";
+    view->Load(Page());
+    EXPECT_TRUE(view->Cards().empty()) << "a new load drops the cards";
+}

@@ -1,13 +1,19 @@
-// Continuing a stage after the game was killed, through the game binary: every stage's
-// play-through killed after each of its taps, then continued from the title and its taps played
-// to the end, keeps what the whole run keeps and says what it says; a kill inside a timed sequence
+// Continuing a stage after the game was killed, through the game binary: every play-through
+// (and the story's stages one after the other) killed after its taps, then continued from the
+// title and its taps played to the end, keeps what the whole run keeps and says what it says (a
+// kill outside a stage leaves nothing to continue); a kill inside a timed sequence
 // continues as after it; a kept stage that is damaged, of another version or that comes out
 // otherwise is dropped and the stage starts afresh; the title, the select and Retry ask before
 // the kept stage is lost.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <filesystem>
+#include <iterator>
 #include <map>
+#include <ostream>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -61,23 +67,26 @@ std::string RestWithoutExpectations(const std::vector<std::string>& lines, size_
     return out;
 }
 
-// A stage's play-through, and the one played before it in the same data folder (for a stage
-// that starts with what an earlier one carried in).
-struct StagePlay {
+// A play-through, and those played before it in the same data folder (a stage that starts with
+// what the story so far carried in).
+struct KillPlay {
     std::string name;
     fs::path play;
-    fs::path before;
+    std::vector<fs::path> before;
+    friend void PrintTo(const KillPlay& c, std::ostream* os) { *os << c.name; }
 };
 
-std::vector<StagePlay> StagePlays() {
-    std::vector<StagePlay> out;
+// Every play-through on a fresh data folder, and the story's stages as the story reaches them.
+std::vector<KillPlay> KillPlays() {
+    std::vector<KillPlay> out;
     for (const fs::path& p : testing_support::PlayScripts())
-        if (testing_support::FirstScene(ScriptLines(p)).rfind("Stage", 0) == 0)
-            out.push_back({p.stem().string(), p, {}});
+        out.push_back({p.stem().string(), p, {}});
     const fs::path play = fs::path(ESCAPE_SOURCE_DIR) / "tests/play";
-    if (fs::exists(play / "story/stage02.play"))
-        out.push_back(
-            {"story_stage02_after_stage01", play / "story/stage02.play", play / "stage01.play"});
+    const std::vector<fs::path> story = {play / "opening.play", play / "stage01.play",
+                                         play / "story/stage02.play", play / "stage03.play"};
+    for (size_t i = 1; i < story.size(); ++i)
+        out.push_back({"story_" + story[i].stem().string(), story[i],
+                       std::vector<fs::path>(story.begin(), story.begin() + static_cast<long>(i))});
     return out;
 }
 
@@ -88,46 +97,79 @@ void CopyData(const fs::path& from, const fs::path& to) {
         fs::copy_file(from / "settings.db", to / "settings.db");
 }
 
-std::string StageNumberText(const std::string& scene) {
-    return std::to_string(std::stoi(scene.substr(5)));
+// The taps to kill after: every one with ESCAPE_KILL_TAPS=all, else the first, the last and a
+// sample of the others drawn with a fixed seed (ESCAPE_KILL_SEED), ESCAPE_KILL_TAPS in all
+// (default 8): a kill after every tap of every play-through takes the game binary twice a tap,
+// too long for every test run.
+std::vector<size_t> TapsToKillAfter(const std::vector<size_t>& taps, unsigned& seed) {
+    const char* count = std::getenv("ESCAPE_KILL_TAPS");
+    const char* seed_text = std::getenv("ESCAPE_KILL_SEED");
+    seed = seed_text ? static_cast<unsigned>(std::strtoul(seed_text, nullptr, 10)) : 20817u;
+    if (count && std::string(count) == "all") return taps;
+    const size_t n = count ? std::strtoul(count, nullptr, 10) : 8;
+    if (taps.size() <= n || n < 2) return taps;
+    std::vector<size_t> out = {taps.front()};
+    std::mt19937 rng(seed);
+    std::sample(taps.begin() + 1, taps.end() - 1, std::back_inserter(out), n - 2, rng);
+    out.push_back(taps.back());
+    return out;
 }
 
-class KillAfterEveryTap : public ::testing::TestWithParam<StagePlay> {};
+class KillAfterTaps : public ::testing::TestWithParam<KillPlay> {};
 
-TEST_P(KillAfterEveryTap, ContinuingKeepsTheSameKeysAndDialogueAsTheWholeRun) {
+TEST_P(KillAfterTaps, ContinuingKeepsTheSameKeysAndDialogueAsTheWholeRun) {
     const std::vector<std::string> lines = ScriptLines(GetParam().play);
     const std::vector<size_t> taps = TapLines(lines);
-    const std::string cleared = "ClearStage" + StageNumberText(testing_support::FirstScene(lines));
+    const std::string first = testing_support::FirstScene(lines);
+    const bool stage = first.rfind("Stage", 0) == 0;
+    const std::string cleared =
+        stage ? "ClearStage" + std::to_string(std::stoi(first.substr(5))) : std::string();
     ASSERT_FALSE(taps.empty());
     TempDir dir("escape-kill");
-    fs::path base;  // what the stage before left, which every run of this one starts from
+    fs::path base;  // what the play-throughs before left, which every run of this one starts from
     if (!GetParam().before.empty()) {
         base = dir.Path() / "before";
-        const auto before = ScriptLines(GetParam().before);
-        const PlayResult run = Play(base, JoinLines(before, 0, before.size()));
-        ASSERT_EQ(run.exit_code, 0) << run.out;
+        for (const fs::path& p : GetParam().before) {
+            const auto before = ScriptLines(p);
+            const PlayResult run = Play(base, JoinLines(before, 0, before.size()));
+            ASSERT_EQ(run.exit_code, 0) << p << ":\n" << run.out;
+        }
     }
     CopyData(base, dir.Path() / "whole");
     const PlayResult whole = Play(dir.Path() / "whole", JoinLines(lines, 0, lines.size()));
     ASSERT_EQ(whole.exit_code, 0) << whole.out;
     const auto whole_store = TheGamesKeys(StoreOf(dir.Path() / "whole"));
+    unsigned seed = 0;
+    const std::vector<size_t> kills = TapsToKillAfter(taps, seed);
+    SCOPED_TRACE("kills after " + std::to_string(kills.size()) + " of " +
+                 std::to_string(taps.size()) + " taps, ESCAPE_KILL_SEED=" + std::to_string(seed));
     int continued = 0;
-    for (size_t k = 0; k < taps.size(); ++k) {
+    for (size_t k = 0; k < kills.size(); ++k) {
         const std::string where =
-            "killed after line " + std::to_string(taps[k] + 1) + " (" + lines[taps[k]] + ")";
+            "killed after line " + std::to_string(kills[k] + 1) + " (" + lines[kills[k]] + ")";
         const fs::path data = dir.Path() / ("kill" + std::to_string(k));
         CopyData(base, data);
-        const PlayResult cut = Play(data, JoinLines(lines, 0, taps[k] + 1) + "kill\n");
+        const PlayResult cut = Play(data, JoinLines(lines, 0, kills[k] + 1) + "kill\n");
         ASSERT_NE(cut.exit_code, 0) << where << ": the kill did not end the run";
         const auto kept = StoreOf(data);
-        if (!kept.count("stage_progress")) {
-            // Only a stage that is over has nothing to continue.
-            EXPECT_TRUE(kept.count(cleared)) << where << ": nothing kept, and no clear stored";
+        // A stage kept with no action yet (one left for another scene at once) is none to continue.
+        const bool continuable = kept.count("stage_progress") &&
+                                 kept.at("stage_progress").find("parts 0\n") == std::string::npos;
+        if (!continuable) {
+            if (stage) {
+                // Only a stage that is over has nothing to continue.
+                EXPECT_TRUE(kept.count(cleared)) << where << ": nothing kept, and no clear stored";
+            } else {
+                // Killed outside a stage: the title has nothing to continue.
+                const PlayResult title =
+                    Play(data, "scene Title\nrun 5\nexpect active BtnContinue false\n");
+                EXPECT_EQ(title.exit_code, 0) << where << ":\n" << title.out;
+            }
             fs::remove_all(data);
             continue;
         }
         ++continued;
-        const PlayResult rest = Play(data, CONTINUE + RestWithoutExpectations(lines, taps[k] + 1));
+        const PlayResult rest = Play(data, CONTINUE + RestWithoutExpectations(lines, kills[k] + 1));
         EXPECT_EQ(rest.exit_code, 0) << where << ":\n" << rest.out;
         EXPECT_EQ(StoreDifference(whole_store, TheGamesKeys(StoreOf(data))), "")
             << where << ": the keys differ (whole run | continued)";
@@ -144,11 +186,12 @@ TEST_P(KillAfterEveryTap, ContinuingKeepsTheSameKeysAndDialogueAsTheWholeRun) {
             << Lines(whole.dialogue);
         fs::remove_all(data);
     }
-    EXPECT_GT(continued, 0);
+    // A stage's play-through is in its stage after its first tap.
+    if (stage) EXPECT_GT(continued, 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Plays, KillAfterEveryTap, ::testing::ValuesIn(StagePlays()),
-                         [](const ::testing::TestParamInfo<StagePlay>& info) {
+INSTANTIATE_TEST_SUITE_P(Plays, KillAfterTaps, ::testing::ValuesIn(KillPlays()),
+                         [](const ::testing::TestParamInfo<KillPlay>& info) {
                              return info.param.name;
                          });
 
@@ -234,7 +277,8 @@ TEST_F(ContinueRun, TheSelectAsksWhetherToContinueOrStartTheKeptStageAnew) {
 TEST_F(ContinueRun, RetryAsksAndCancellingKeepsTheStageAsItIs) {
     const PlayResult run =
         PlayText(Data(), Stage1Until("tap St01_Knife") +
-                             "run 2\ntap BtnBack\nrun 1\ntap BtnMenuShow\nrun 0.5\n"
+                             "run 2\ntap BtnTap\nrun 0.5\ntap BtnBack\nrun 1\n"
+                             "tap BtnMenuShow\nrun 0.5\n"
                              "tap BtnRetry\nrun 0.5\nexpect active Confirm true\n"
                              "tap BtnConfirmSecond\nrun 3\n"
                              "expect active Menu true\nexpect scene Stage01\n"

@@ -1,5 +1,6 @@
 // The recordings of runs through the game binary: each play-through's recording played back
-// headless ends with the same stored keys and the same dialogue; a recording keeps none of the
+// headless ends with the same stored keys and the same dialogue (read at every text speed, with
+// fast-forward held, and the story's scripts one after the other); a recording keeps none of the
 // run's secrets; the newest five are kept; a recording that comes out otherwise or is damaged
 // says so; the problem report names the newest one.
 #include <gtest/gtest.h>
@@ -9,7 +10,9 @@
 
 #include <filesystem>
 #include <map>
+#include <ostream>
 #include <string>
+#include <variant>
 #include <vector>
 
 #include "platform/core/Config.h"
@@ -45,28 +48,92 @@ PlayResult Replay(const fs::path& recording, const fs::path& data) {
                     recording.string()});
 }
 
-class PlayBack : public ::testing::TestWithParam<fs::path> {};
+// A play-through's runs to record: its scripts, played one after the other on one data folder,
+// the way a player reads.
+struct PlayBackCase {
+    std::string name;
+    std::vector<fs::path> scripts;
+    std::string reading;  // "", "instant_text" or "fast_forward"
+    friend void PrintTo(const PlayBackCase& c, std::ostream* os) { *os << c.name; }
+};
 
-TEST_P(PlayBack, TheRecordingOfAPlayThroughEndsWithItsKeysAndDialogue) {
-    TempDir dir("escape-replay");
-    const auto lines = ScriptLines(GetParam());
-    const PlayResult run = PlayText(dir.Path() / "run", JoinLines(lines, 0, lines.size()));
-    ASSERT_EQ(run.exit_code, 0) << run.out;
-    const auto files = Recordings(dir.Path() / "run");
-    ASSERT_EQ(files.size(), 1u);
-    const PlayResult played = Replay(files[0], dir.Path() / "played");
-    ASSERT_EQ(played.exit_code, 0) << played.out << played.err;
-    EXPECT_NE(played.out.find(" frames played\n"), std::string::npos) << played.out;
-    EXPECT_EQ(played.dialogue, run.dialogue);
-    EXPECT_EQ(StoreDifference(StoreOf(dir.Path() / "run"), StoreOf(dir.Path() / "played")), "")
-        << "(run | replay)";
-    // A playback records nothing of its own.
-    EXPECT_TRUE(Recordings(dir.Path() / "played").empty());
+std::vector<PlayBackCase> PlayBackCases() {
+    std::vector<PlayBackCase> out;
+    for (const fs::path& p : testing_support::PlayScripts())
+        for (const char* reading : {"", "instant_text", "fast_forward"})
+            out.push_back({p.stem().string() + (*reading ? "_" : "") + reading, {p}, reading});
+    const fs::path play = fs::path(ESCAPE_SOURCE_DIR) / "tests/play";
+    out.push_back({"story",
+                   {play / "opening.play", play / "stage01.play", play / "story/stage02.play",
+                    play / "stage03.play"},
+                   ""});
+    return out;
 }
 
-INSTANTIATE_TEST_SUITE_P(Plays, PlayBack, ::testing::ValuesIn(testing_support::PlayScripts()),
-                         [](const ::testing::TestParamInfo<fs::path>& info) {
-                             return info.param.stem().string();
+// The script as fast-forward held plays it: without the taps that read on, the dialogue
+// expectations and what the script expects of the state between those taps.
+std::string WithFastForwardHeld(const std::vector<std::string>& lines) {
+    std::string out;
+    bool between = false;
+    for (const std::string& l : lines) {
+        if (l == "tap BtnTap" || l.rfind("expect dialogue ", 0) == 0) {
+            between = true;
+            continue;
+        }
+        if (l.rfind("expect active ", 0) == 0 && between) continue;
+        if (!(l.rfind("run ", 0) == 0 || l.rfind("#", 0) == 0 || l.empty())) between = false;
+        out += l + "\n";
+    }
+    return out;
+}
+
+class PlayBack : public ::testing::TestWithParam<PlayBackCase> {};
+
+TEST_P(PlayBack, TheRecordingOfAPlayThroughEndsWithItsKeysAndDialogue) {
+    const PlayBackCase& c = GetParam();
+    TempDir dir("escape-replay");
+    const fs::path data = dir.Path() / "run";
+    std::vector<std::string> settings;
+    {
+        platform::Settings store(data / "settings.db");
+        if (c.reading == "instant_text") ASSERT_TRUE(store.SetInt("player.text_speed", 3));
+    }
+    for (size_t i = 0; i < c.scripts.size(); ++i) {
+        SCOPED_TRACE(c.scripts[i].string());
+        const auto lines = ScriptLines(c.scripts[i]);
+        std::string script = JoinLines(lines, 0, lines.size());
+        if (c.reading == "fast_forward") {
+            // Read once to know its lines, then played anew on a store that knows only that.
+            const fs::path first = dir.Path() / "read";
+            ASSERT_EQ(PlayText(first, script).exit_code, 0);
+            platform::Settings read(first / "settings.db"), store(data / "settings.db");
+            for (const auto& e : read.List())
+                if (e.key.rfind("player.read.", 0) == 0) {
+                    ASSERT_EQ(e.value.index(), 2u) << e.key;  // a list of line ranges
+                    ASSERT_TRUE(store.SetString(e.key, std::get<2>(e.value)));
+                }
+            script = WithFastForwardHeld(lines);
+            settings = {"--set", "text.fast_forward=held"};
+        }
+        const PlayResult run = PlayText(data, script, settings);
+        ASSERT_EQ(run.exit_code, 0) << run.out;
+        const auto files = Recordings(data);
+        ASSERT_EQ(files.size(), i + 1);
+        // Played on a data folder of its own, with nothing but the recording.
+        const fs::path played_data = dir.Path() / ("played" + std::to_string(i));
+        const PlayResult played = Replay(files.back(), played_data);
+        ASSERT_EQ(played.exit_code, 0) << played.out << played.err;
+        EXPECT_NE(played.out.find(" frames played\n"), std::string::npos) << played.out;
+        EXPECT_EQ(played.dialogue, run.dialogue);
+        EXPECT_EQ(StoreDifference(StoreOf(data), StoreOf(played_data)), "") << "(run | replay)";
+        // A playback records nothing of its own.
+        EXPECT_TRUE(Recordings(played_data).empty());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Plays, PlayBack, ::testing::ValuesIn(PlayBackCases()),
+                         [](const ::testing::TestParamInfo<PlayBackCase>& info) {
+                             return info.param.name;
                          });
 
 class ReplayRun : public ::testing::Test {
@@ -198,15 +265,15 @@ TEST_F(ReplayRun, TheNewestFiveRecordingsAreKept) {
 
 TEST_F(ReplayRun, ARecordingThatComesOutOtherwiseSaysWhere) {
     std::string text = ReadWholeFile(RecordStage1());
-    const auto at = text.find("\"BtnBack\"");
+    const auto at = text.find("\"BtnTap\"");
     ASSERT_NE(at, std::string::npos);
-    text.replace(at, 9, "\"BtnMenuShow\"");
+    text.replace(at, 8, "\"BtnMenuShow\"");
     WriteFile(dir_.Path() / "changed.replay", text);
     const PlayResult played = Replay(dir_.Path() / "changed.replay", dir_.Path() / "played");
     EXPECT_EQ(played.exit_code, 1);
     EXPECT_NE(played.out.find("they differ from the recording: frame "), std::string::npos)
         << played.out;
-    EXPECT_NE(played.out.find("'BtnBack' where the recording had a press reaching 'BtnMenuShow'"),
+    EXPECT_NE(played.out.find("'BtnTap' where the recording had a press reaching 'BtnMenuShow'"),
               std::string::npos)
         << played.out;
 }

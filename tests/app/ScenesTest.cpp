@@ -253,7 +253,9 @@ TEST_F(ScenesTest, OpeningShowsEachBeatsPictureWithItsLine) {
         for (size_t b = 0; b < beats.size(); ++b)
             EXPECT_EQ(Active(beats[b]), static_cast<int>(b) == beat_of_line[line]) << beats[b];
     }
-    EXPECT_TRUE(Active("BtnBack"));
+    // Read to its end: the tap button stays, to end it.
+    EXPECT_TRUE(opening->TextAtEnd());
+    EXPECT_TRUE(Active("BtnTap"));
 }
 
 // --- Movie control ----------------------------------------------------------------------------

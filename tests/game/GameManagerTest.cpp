@@ -217,7 +217,7 @@ TEST_F(GameManagerTest, InterstitialResultArrivesAfterTheControllerIsGone) {
 
 // --- Dialogue ---------------------------------------------------------------------------------
 
-TEST_F(GameManagerTest, TextRunsLineByLineAndEndsOnTheBackButton) {
+TEST_F(GameManagerTest, TextRunsLineByLineAndItsEndLeavesWhatCarriedIt) {
     LoadStage();
     AddTextEvent("Talk", {"One.", "Two.", "End"});
     auto* tool = Gm()->ui->tool;
@@ -230,11 +230,19 @@ TEST_F(GameManagerTest, TextRunsLineByLineAndEndsOnTheBackButton) {
     Tap("BtnTap");
     Step(10);
     EXPECT_EQ(Gm()->ui->text->text_labels->text, "Two.");
-    EXPECT_FALSE(tool->action.btn_tap->ActiveSelf());
-    EXPECT_TRUE(tool->action.btn_back->ActiveSelf());
+    // On the last line the tap button stays, to end the text.
+    EXPECT_TRUE(Gm()->TextAtEnd());
+    EXPECT_TRUE(tool->action.btn_tap->ActiveSelf());
+    EXPECT_FALSE(tool->action.btn_back->ActiveSelf());
     EXPECT_FALSE(ActiveSelf(Gm()->up_screen->blocker));
     EXPECT_EQ(Gm()->tap_actions, 1);
-    Tap("BtnBack");  // closes the close-up (nothing under it) and with it the text
+    Tap("BtnTap");  // ends the text; the close-up stays
+    EXPECT_EQ(Gm()->tap_actions, 1);
+    EXPECT_EQ(Gm()->back_actions, 0);
+    EXPECT_EQ(Gm()->up_screen->now_up, "A");
+    EXPECT_FALSE(tool->bottom.text_frame->ActiveSelf());
+    StepSeconds(GameManager::BACK_GUARD_SECONDS + 0.05);
+    Tap("BtnBack");  // closes the close-up (nothing under it)
     EXPECT_EQ(Gm()->back_actions, 1);
     EXPECT_FALSE(tool->bottom.text_frame->ActiveSelf());
     EXPECT_EQ(Gm()->up_screen->now_up, "");
@@ -282,7 +290,7 @@ TEST_F(GameManagerTest, APassageRunningOffTheEventEndsAtItsLastLine) {
     Gm()->UpscreenShow("A", "soundoff");
     Gm()->TextShow("NoEnd", 0);
     Step(20);
-    EXPECT_TRUE(Gm()->ui->tool->action.btn_back->ActiveSelf());
+    EXPECT_TRUE(Gm()->TextAtEnd());
     Gm()->TextShow("Missing", 3);  // not in the scene: frames shown, nothing written
     EXPECT_GT(LogCount("no text event 'Missing'"), 0);
 }

@@ -1,5 +1,6 @@
 // The stage side of the pads that stages share: the pressed look, the check key, the
-// wrong-entry routine, the delayed check of a dial pad and the keypads' key list.
+// wrong-entry routine, the delayed check of a dial pad, the keypads' key list and a stage's
+// keypad handlers.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -210,6 +211,47 @@ TEST_F(KeyPadRoutinesTest, AStageStepRunsBetweenThePressAndTheEntry) {
     Seconds(0.15);
     EXPECT_EQ(seen, " after the press");
     EXPECT_EQ(pad->input_text, "9");
+}
+
+// A stage's handlers are made with the controller, before its scene binds the keys and the
+// pad: they read both at each call.
+TEST_F(KeyPadRoutinesTest, StageHandlersPressCheckAndResetWhatTheSceneBoundLater) {
+    std::vector<GameObject*> bound_keys;
+    game::St02_Input* bound_pad = nullptr;
+    std::vector<std::string> steps;
+    game::KeyPadHandlers handlers{*Gm(),
+                                  bound_keys,
+                                  bound_pad,
+                                  "input_01",
+                                  [&] { steps.push_back("entry after " + pad->input_text); },
+                                  [&] { steps.push_back("wrong with " + pad->input_text); }};
+    bound_keys = keys;
+    bound_pad = pad;
+
+    handlers.Press(4);
+    EXPECT_EQ(Pictures(), "11110111111");
+    Seconds(0.15);
+    handlers.Press(2);
+    Seconds(0.15);
+    EXPECT_EQ(pad->input_text, "42");
+    EXPECT_EQ(steps, (std::vector<std::string>{"entry after ", "entry after 4"}));
+
+    handlers.Check();
+    EXPECT_EQ(Pictures(), "11111111110");
+    Seconds(0.15);
+    EXPECT_EQ(faults, 1);
+    EXPECT_EQ(pad->input_text, "42") << "the pad waits for the stage's reset";
+
+    Gm()->text_pointer = 0;
+    handlers.WrongEntry();
+    Seconds(0.5);
+    EXPECT_TRUE(Gm()->screen->blocker->ActiveSelf());
+    EXPECT_EQ(pad->input_text, "42");
+    Seconds(0.6);
+    EXPECT_EQ(pad->input_text, "");
+    EXPECT_EQ(steps.back(), "wrong with 42") << "the stage's step comes before the reset";
+    EXPECT_FALSE(Gm()->screen->blocker->ActiveSelf());
+    EXPECT_EQ(Gm()->text_pointer, 4);  // line 4 of Common_01
 }
 
 TEST_F(KeyPadRoutinesTest, CodesFindTheirKeys) {

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "game/FrameworkFixture.h"
+#include "game/StageFixture.h"
 #include "game/framework/BtnManager.h"
 #include "game/framework/ItemManager.h"
 #include "game/framework/UpscreenManager.h"
@@ -21,44 +21,21 @@
 #include "storage/Prefs.h"
 
 using framework_test::FrameworkFixture;
+using framework_test::StageFixture;
 using game::Manager01;
 using platform::GameObject;
 using storage::PrefKeys;
 using storage::Prefs;
 
-class Stage01Test : public FrameworkFixture {
+class Stage01Test : public StageFixture<Manager01> {
 protected:
     void SetUp() override {
         FrameworkFixture::SetUp();
-        LoadSceneFileAs("Stage01.scene", "Stage01");
-        gm = dynamic_cast<Manager01*>(game::GameManager::Instance());
-        ASSERT_NE(gm, nullptr);
-        Seconds(5);         // the start routine: cover, bars, Intro_01
+        StartStage(1);
         gm->intro_flg = 4;  // free play
         gm->TextClose();
         gm->UpscreenClose();
         gm->ScreenActive(true);  // the opening text's close-up blocker
-    }
-    // A tap on a world or close-up object as the controller's tap dispatch makes it.
-    void Hit(const std::string& path) {
-        GameObject* o = Obj(path);
-        ASSERT_NE(o, nullptr) << path;
-        gm->Gimmic(o, nullptr);
-        Seconds(0.1);  // past the tap limiter
-    }
-    // "Event:line" of the text shown, or "" when none.
-    std::string Shown() const {
-        if (!gm->temp_text_deta) return "";
-        return gm->temp_text_deta->event_name + ":" + std::to_string(gm->text_pointer);
-    }
-    bool Has(const std::string& item) const { return gm->item->ItemHaving(item); }
-    // Selects the item in box `box` (a single tap on an unselected box).
-    void Select(int box) { gm->ItemSelect(box); }
-    int BoxOf(const std::string& item) const {
-        auto& state = gm->item->box_state;
-        for (size_t i = 0; i < state.size(); ++i)
-            if (state[i] == item) return static_cast<int>(i);
-        return -1;
     }
     void TakeBluntPen() { Hit("World/Location1/St01_Pen"); }
     void TakeSketchbook() {
@@ -70,8 +47,6 @@ protected:
         Hit("Upscreen/item_pen_01/Up_Pen_01");
         Seconds(3);
     }
-
-    Manager01* gm = nullptr;
 };
 
 // --- The girl: what she is given, in the order the checks are made ---------------------------
@@ -93,25 +68,19 @@ TEST_P(GirlGifts, DecideByPenBookAndSelection) {
     if (c.book) TakeSketchbook();
     ASSERT_EQ(gm->PenState(), c.pen);
     ASSERT_EQ(gm->BookState(), c.book ? 1 : 0);
-    gm->item->ChangeItemState(0, "none");
-    if (*c.selected) {
-        int box = -1;
-        for (size_t i = 0; i < gm->item->item_sprite.size(); ++i)
-            if (gm->item->item_sprite[i]->sprite == c.selected) box = static_cast<int>(i);
-        ASSERT_GE(box, 0) << c.selected;
-        Select(box);
-    }
+    Deselect();
+    Select(c.selected);
     gm->TextClose();
     gm->UpscreenShow("Sc00_Chara", "upscreen");
-    Hit("Upscreen/Common/Sc00_Chara/Sc00_Up_Chara");
+    Hit(GIRL);
     if (std::string(c.shown) == "Clear:0") {
         EXPECT_EQ(gm->clear_flg, 2);
         EXPECT_FALSE(Has("item_pen_02"));
         EXPECT_FALSE(Has("item_sketchbook_01"));
         Seconds(2);
         // Her delighted face comes with the first line of the clear text.
-        EXPECT_TRUE(Obj("Upscreen/Common/Sc00_Chara/Face/Eye_3")->ActiveSelf());
-        EXPECT_TRUE(Obj("Upscreen/Common/Sc00_Chara/Face/Mouth_0")->ActiveSelf());
+        EXPECT_TRUE(Obj(std::string(FACE) + "Eye_3")->ActiveSelf());
+        EXPECT_TRUE(Obj(std::string(FACE) + "Mouth_0")->ActiveSelf());
     } else {
         EXPECT_EQ(gm->clear_flg, 0);
     }
@@ -131,10 +100,10 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(Stage01Test, GirlWithNothingShowsHerRestingRemarkFace) {
     gm->UpscreenShow("Sc00_Chara", "upscreen");
-    Hit("Upscreen/Common/Sc00_Chara/Sc00_Up_Chara");
-    EXPECT_TRUE(Obj("Upscreen/Common/Sc00_Chara/Face/Eye_0")->ActiveSelf());
-    EXPECT_TRUE(Obj("Upscreen/Common/Sc00_Chara/Face/Mayu_0")->ActiveSelf());
-    EXPECT_TRUE(Obj("Upscreen/Common/Sc00_Chara/Face/Mouth_0")->ActiveSelf());
+    Hit(GIRL);
+    EXPECT_TRUE(Obj(std::string(FACE) + "Eye_0")->ActiveSelf());
+    EXPECT_TRUE(Obj(std::string(FACE) + "Mayu_0")->ActiveSelf());
+    EXPECT_TRUE(Obj(std::string(FACE) + "Mouth_0")->ActiveSelf());
 }
 
 // --- The bookshelf, the machine ---------------------------------------------------------------
@@ -210,12 +179,7 @@ TEST_F(Stage01Test, TheRoomShowsTheMachineAsItsCloseUpDoes) {
 // --- The rows that only talk ---------------------------------------------------------------
 
 TEST_F(Stage01Test, TalkingRowsOpenTheirCloseUpAndShowTheirLine) {
-    struct Row {
-        const char* object;
-        const char* closeup;  // open afterwards
-        const char* shown;    // "" when the text was closed
-    };
-    const Row rows[] = {
+    ExpectTalk({
         {"World/Location1/St01_Block", "TextUp", "Intro_02:4"},
         {"World/Location0/St01_Basket", "item_basket_01", "Stage:18"},
         {"Upscreen/item_arm_01/Up_Arm_01", "", "Stage:20"},
@@ -231,14 +195,7 @@ TEST_F(Stage01Test, TalkingRowsOpenTheirCloseUpAndShowTheirLine) {
         {"Upscreen/Common/Sc01_Cabinet/St01_Input/St01_Drawer_Locked", "", "Stage:38"},
         // Without the other half of the pair selected the pen and the sharpener stay.
         {"Upscreen/item_pen_01/Up_Pen_01", "", "Stage:0"},
-    };
-    for (const Row& row : rows) {
-        gm->UpscreenClose();
-        gm->TextShow("Stage", 0);
-        Hit(row.object);
-        EXPECT_EQ(gm->up_screen->now_up, row.closeup) << row.object;
-        EXPECT_EQ(Shown(), row.shown) << row.object;
-    }
+    });
 }
 
 TEST_F(Stage01Test, TheTreeTellsOfSomeoneUnderItUntilSheHasBeenMet) {
@@ -280,13 +237,8 @@ TEST_P(KnifeOrders, StoredKeysNameTheKnivesHeld) {
     }
     EXPECT_EQ(Prefs::Get(PrefKeys::ITEM_KNIFE), c.knife);
     EXPECT_EQ(Prefs::Get(PrefKeys::ITEM_KNIFE2), c.knife2);
-    auto count = [&](const std::string& item) {
-        int n = 0;
-        for (const std::string& box : gm->item->box_state) n += box == item;
-        return n;
-    };
-    EXPECT_EQ(count("item_knife_01"), c.loose);
-    EXPECT_EQ(count("item_knife_02"), c.cased);
+    EXPECT_EQ(Count("item_knife_01"), c.loose);
+    EXPECT_EQ(Count("item_knife_02"), c.cased);
     EXPECT_EQ(knife_case->ActiveSelf(), c.case_left);
     EXPECT_EQ(Shown(), c.shown);
 }

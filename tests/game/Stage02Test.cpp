@@ -6,7 +6,7 @@
 
 #include <map>
 
-#include "game/FrameworkFixture.h"
+#include "game/StageFixture.h"
 #include "game/framework/BtnManager.h"
 #include "game/framework/ItemManager.h"
 #include "game/framework/UpscreenManager.h"
@@ -20,6 +20,7 @@
 #include "storage/Prefs.h"
 
 using framework_test::FrameworkFixture;
+using framework_test::StageFixture;
 using game::Manager02;
 using platform::GameObject;
 using storage::PrefKeys;
@@ -35,20 +36,15 @@ const char* const HANGING_FRUIT = "World/Location0/St02_Fruits_01";
 const char* const FALLEN_FRUIT = "World/Location0/St02_Fruits_02";
 const char* const FALL = "Upscreen/Common/Sc02_Fall/Sc02_Up_Fall";
 const char* const SANDWICH = "Upscreen/item_basket_01/St02_Basket_Open/St02_BLT";
-const char* const GIRL = "Upscreen/Common/Sc00_Chara/Sc00_Up_Chara";
-const char* const FACE = "Upscreen/Common/Sc00_Chara/Face/";
 
 }  // namespace
 
-class Stage02Test : public FrameworkFixture {
+class Stage02Test : public StageFixture<Manager02> {
 protected:
     // Starts the stage with these stored keys, as stage 1 or an older store leaves them.
     void Start(const std::map<std::string, std::string>& keys = {}) {
         for (const auto& [key, value] : keys) Prefs::Set(storage::TextKey{key, ""}, value);
-        LoadSceneFileAs("Stage02.scene", "Stage02");
-        gm = dynamic_cast<Manager02*>(game::GameManager::Instance());
-        ASSERT_NE(gm, nullptr);
-        Seconds(5);  // the start routine: cover, bars, the girl's close-up and Intro_01
+        StartStage(2);  // the girl's close-up and Intro_01
     }
     // Past the intro as its last back press leaves it.
     void FreePlay() {
@@ -58,49 +54,6 @@ protected:
         gm->BackBtnAction();
         Seconds(0.1);
     }
-    // A tap on a world or close-up object as the controller's tap dispatch makes it.
-    void Hit(const std::string& path) {
-        GameObject* o = Obj(path);
-        ASSERT_NE(o, nullptr) << path;
-        gm->Gimmic(o, nullptr);
-        Seconds(0.1);  // past the tap limiter
-    }
-    // "Event:line" of the text shown, or "" when none.
-    std::string Shown() const {
-        if (!gm->temp_text_deta) return "";
-        return gm->temp_text_deta->event_name + ":" + std::to_string(gm->text_pointer);
-    }
-    int Count(const std::string& item) const {
-        int n = 0;
-        for (const std::string& box : gm->item->box_state) n += box == item;
-        return n;
-    }
-    bool Has(const std::string& item) const { return Count(item) > 0; }
-    // Selects a held item (one tap on its box), or clears the selection for "".
-    void Select(const std::string& item) {
-        if (item.empty()) {
-            if (gm->item->pre_item_state >= 0) gm->item->ChangeItemState(0, "none");
-            return;
-        }
-        auto& boxes = gm->item->box_state;
-        for (size_t i = 0; i < boxes.size(); ++i)
-            if (boxes[i] == item) {
-                if (gm->item->pre_item_state != static_cast<int>(i))
-                    gm->ItemSelect(static_cast<int>(i));
-                return;
-            }
-        FAIL() << item << " is not held";
-    }
-    bool Shows(const std::string& path) {
-        GameObject* o = Obj(path);
-        return o && o->ActiveInHierarchy();
-    }
-    bool Taps(const std::string& path) {
-        GameObject* o = Obj(path);
-        auto* c = o ? o->GetComponent<platform::BoxCollider>() : nullptr;
-        return c && c->enabled;
-    }
-    bool Playing(const char* sound) { return engine->Audio().IsPlaying(sound); }
 
     // The washed fruit and the sandwich, obtained the way the stage gives them.
     void TakeMuddyFruit() { Hit(FALLEN_FRUIT); }
@@ -113,8 +66,6 @@ protected:
         gm->ItemGet("item_basket_01", false);
         Hit(SANDWICH);
     }
-
-    Manager02* gm = nullptr;
 };
 
 // --- The start ---------------------------------------------------------------------------------
@@ -634,12 +585,8 @@ TEST_F(Stage02Test, KeypadTakesThreeDigitsAWrongCodeResetsItAndTheRightOneOpensT
 // --- The rows that only talk ---------------------------------------------------------------
 
 TEST_F(Stage02Test, SceneryAnswersWithItsRemarkOverTheRoomOrInItsCloseUp) {
-    struct Row {
-        const char* object;
-        const char* closeup;  // open afterwards
-        const char* shown;    // "" when the text was closed
-    };
-    const Row rows[] = {
+    FreePlay();
+    ExpectTalk({
         {"World/Location0/St02_Tree", "TextUp", "Stage:40"},
         {"World/Location0/St02_Wreck", "TextUp", "Stage:32"},
         {"World/Location0/St02_Butterflies", "TextUp", "Stage:26"},
@@ -652,13 +599,5 @@ TEST_F(Stage02Test, SceneryAnswersWithItsRemarkOverTheRoomOrInItsCloseUp) {
         {"Upscreen/item_basket_01/St02_Input", "St02_Input", ""},
         // The right cupboard without its handle opens the door's own close-up.
         {"Upscreen/Common/Sc01_BookShelf/Sc01_ShelfLock", "Sc01_ShelfLock", "Common_02:4"},
-    };
-    FreePlay();
-    for (const Row& row : rows) {
-        gm->UpscreenClose();
-        gm->TextShow("Stage", 0);
-        Hit(row.object);
-        EXPECT_EQ(gm->up_screen->now_up, row.closeup) << row.object;
-        EXPECT_EQ(Shown(), row.shown) << row.object;
-    }
+    });
 }

@@ -3,7 +3,7 @@
 // hand-over, the drawer's keypad, and lines whose code acts as a tap.
 #include <gtest/gtest.h>
 
-#include "game/FrameworkFixture.h"
+#include "game/StageFixture.h"
 #include "game/framework/ItemManager.h"
 #include "game/framework/ScreenManager.h"
 #include "game/framework/UIManager.h"
@@ -16,6 +16,7 @@
 #include "platform/scene/Tween.h"
 
 using framework_test::FrameworkFixture;
+using framework_test::StageFixture;
 using game::Manager03;
 using platform::GameObject;
 
@@ -23,64 +24,19 @@ namespace {
 
 const char* const BODY = "Upscreen/Common/Sc03_Desk/Sc03_Drawer_Open/St03_Mecha_01";
 const char* const WINGS = "Upscreen/Common/Sc03_Furnace_Under/Sc03_Up_Furnace/St03_Mecha_02";
-const char* const GIRL = "Upscreen/Common/Sc00_Chara/Sc00_Up_Chara";
-const char* const FACE = "Upscreen/Common/Sc00_Chara/Face/";
 
 }  // namespace
 
-class Stage03Test : public FrameworkFixture {
+class Stage03Test : public StageFixture<Manager03> {
 protected:
     void SetUp() override {
         FrameworkFixture::SetUp();
-        LoadSceneFileAs("Stage03.scene", "Stage03");
-        gm = dynamic_cast<Manager03*>(game::GameManager::Instance());
-        ASSERT_NE(gm, nullptr);
-        Seconds(5);         // the start routine: cover, bars, Intro_01
+        StartStage(3);
         gm->intro_flg = 2;  // free play
         gm->TextClose();
         gm->UpscreenClose();
         gm->ScreenActive(true);
-        AddTextEvent("Codes", {"A line.", "A line with a code.", "End"});
     }
-    // A tap on a world or close-up object as the controller's tap dispatch makes it.
-    void Hit(const std::string& path) {
-        GameObject* o = Obj(path);
-        ASSERT_NE(o, nullptr) << path;
-        gm->Gimmic(o, nullptr);
-        Seconds(0.1);  // past the tap limiter
-    }
-    // The tap button started a line carrying `code`.
-    void Line(const std::string& code) {
-        events.back()->parameters[1].gimmic = code;
-        gm->TextShow("Codes", 0);
-        for (int i = 0; i < 600 && !gm->ui->text->text_completed; ++i) Frames();
-        gm->TextChange();
-        gm->TapBtnAction();
-    }
-    // "Event:line" of the text shown, or "" when none.
-    std::string Shown() const {
-        if (!gm->temp_text_deta) return "";
-        return gm->temp_text_deta->event_name + ":" + std::to_string(gm->text_pointer);
-    }
-    bool Has(const std::string& item) const { return gm->item->ItemHaving(item); }
-    bool Active(const std::string& path) {
-        GameObject* o = Obj(path);
-        return o && o->ActiveInHierarchy();
-    }
-    bool ColliderOn(GameObject* o) {
-        auto* c = o ? o->GetComponent<platform::BoxCollider>() : nullptr;
-        return c && c->enabled;
-    }
-    void Select(const std::string& item) {
-        auto& state = gm->item->box_state;
-        for (size_t i = 0; i < state.size(); ++i)
-            if (state[i] == item) {
-                gm->ItemSelect(static_cast<int>(i));
-                return;
-            }
-        ADD_FAILURE() << item << " is not held";
-    }
-    void Deselect() { gm->item->ChangeItemState(0, "none"); }
     float Alpha(GameObject* o) { return o->GetComponent<platform::SpriteRenderer>()->color.a; }
     // Both pieces taken and fitted, and the bird wound until it breaks.
     void BreakThePip() {
@@ -96,8 +52,6 @@ protected:
         gm->UpscreenBack();
         gm->BackBtnAction();
     }
-
-    Manager03* gm = nullptr;
 };
 
 // --- The pieces -------------------------------------------------------------------------------
@@ -118,21 +72,21 @@ TEST_P(PartsInEitherOrder, FirstGivesItsOwnTextSecondFitsThemInItsCloseUpAndBrea
     Hit(c.first);
     EXPECT_EQ(Shown(), std::string(c.first_text) + ":0");
     EXPECT_EQ(gm->PartsTaken(), 1);
-    EXPECT_FALSE(Active(c.first));
+    EXPECT_FALSE(Shows(c.first));
 
     Hit(c.second);
     EXPECT_EQ(Shown(), "Item_03:0");
     EXPECT_EQ(gm->up_screen->now_up, c.last_closeup);
     const std::string last = std::string("Upscreen/") + c.last_closeup;
     const std::string other = std::string("Upscreen/") + c.other_closeup;
-    EXPECT_TRUE(Active(last + "/Piece"));
-    EXPECT_FALSE(Active(last + "/Fitted"));
+    EXPECT_TRUE(Shows(last + "/Piece"));
+    EXPECT_FALSE(Shows(last + "/Fitted"));
 
     Line("set_parts_01");
     Seconds(2.2);
     EXPECT_EQ(Shown(), "Item_01:10");
-    EXPECT_FALSE(Active(last + "/Piece"));
-    EXPECT_TRUE(Active(last + "/Fitted"));
+    EXPECT_FALSE(Shows(last + "/Piece"));
+    EXPECT_TRUE(Shows(last + "/Fitted"));
     EXPECT_TRUE(Obj(other + "/Piece")->ActiveSelf());
     EXPECT_FALSE(Obj(other + "/Fitted")->ActiveSelf());
 
@@ -140,17 +94,17 @@ TEST_P(PartsInEitherOrder, FirstGivesItsOwnTextSecondFitsThemInItsCloseUpAndBrea
     Seconds(2.2);
     EXPECT_EQ(gm->up_screen->now_up, "item_mecha_03");
     EXPECT_EQ(Shown(), "Item_03:10");
-    EXPECT_TRUE(Active("Upscreen/item_mecha_03/Whole"));
+    EXPECT_TRUE(Shows("Upscreen/item_mecha_03/Whole"));
 
     Line("broken");
     Seconds(0.3);
     EXPECT_EQ(gm->MechaState(), 1);
     EXPECT_TRUE(Has("item_mecha_01"));  // taken only once the wing has snapped
     Seconds(1.9);
-    EXPECT_FALSE(Active("Upscreen/item_mecha_03/Whole"));
-    EXPECT_FALSE(Active("Upscreen/item_mecha_03/Winding"));
-    EXPECT_TRUE(Active("Upscreen/item_mecha_03/Broken"));
-    EXPECT_TRUE(Active("Upscreen/item_mecha_03/Snapped"));
+    EXPECT_FALSE(Shows("Upscreen/item_mecha_03/Whole"));
+    EXPECT_FALSE(Shows("Upscreen/item_mecha_03/Winding"));
+    EXPECT_TRUE(Shows("Upscreen/item_mecha_03/Broken"));
+    EXPECT_TRUE(Shows("Upscreen/item_mecha_03/Snapped"));
     EXPECT_FALSE(Has("item_mecha_01"));
     EXPECT_FALSE(Has("item_mecha_02"));
     EXPECT_TRUE(Has("item_mecha_03"));
@@ -190,16 +144,16 @@ TEST_F(Stage03Test, ClearingBeforeTheBreakIsQuietAfterItTheGirlSeesHimOnce) {
     EXPECT_EQ(Shown(), "Event_01:0");
     // Her close-up took the broken bird's place: one back press leaves it.
     EXPECT_EQ(gm->up_screen->up_data, std::vector<std::string>{"Sc00_Chara"});
-    EXPECT_FALSE(ColliderOn(Obj(GIRL)));
+    EXPECT_FALSE(Taps(Obj(GIRL)));
 
     Back();
     EXPECT_EQ(gm->MechaState(), 3);
     EXPECT_TRUE(gm->up_screen->now_up.empty());
     EXPECT_FALSE(gm->chara_00[4]->ActiveSelf());  // no longer waiting at the path
-    EXPECT_TRUE(ColliderOn(gm->chara_00[5]));     // under her tree, her close-up opens
+    EXPECT_TRUE(Taps(gm->chara_00[5]));           // under her tree, her close-up opens
     EXPECT_FLOAT_EQ(Alpha(at_tree), 1);
     EXPECT_FLOAT_EQ(Alpha(at_path), 0);
-    EXPECT_TRUE(ColliderOn(Obj(GIRL)));
+    EXPECT_TRUE(Taps(Obj(GIRL)));
 
     gm->LocationMove("3");
     gm->LocationMove("0");
@@ -235,7 +189,7 @@ TEST_P(BackButtonRest, RestsHerFaceUntilSheHasSeenTheBrokenBird) {
     EXPECT_TRUE(Obj(std::string(FACE) + c.brow)->ActiveSelf());
     EXPECT_EQ(Obj(std::string(FACE) + "Mouth_1")->ActiveSelf(), c.pouting);
     EXPECT_FALSE(Obj(std::string(FACE) + "Arm_4")->ActiveSelf());
-    EXPECT_EQ(ColliderOn(Obj(GIRL)), c.takes_items);
+    EXPECT_EQ(Taps(Obj(GIRL)), c.takes_items);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -307,14 +261,14 @@ TEST_F(Stage03Test, OnlyTheMendedBirdClearsTheStage) {
     Hit(GIRL);
     EXPECT_EQ(gm->clear_flg, 1);
     EXPECT_FALSE(Has("item_mecha_04"));
-    EXPECT_FALSE(ColliderOn(girl));
+    EXPECT_FALSE(Taps(girl));
     Seconds(2);
     EXPECT_EQ(Shown(), "Clear:0");
-    EXPECT_TRUE(Active(std::string(FACE) + "Emo"));
+    EXPECT_TRUE(Shows(std::string(FACE) + "Emo"));
     Line("clear_01");  // the bird sings beside her
-    EXPECT_TRUE(Active(std::string(FACE) + "Mecha"));
-    EXPECT_FALSE(Active(std::string(FACE) + "Emo"));
-    EXPECT_TRUE(Active(std::string(FACE) + "Mouth_2"));
+    EXPECT_TRUE(Shows(std::string(FACE) + "Mecha"));
+    EXPECT_FALSE(Shows(std::string(FACE) + "Emo"));
+    EXPECT_TRUE(Shows(std::string(FACE) + "Mouth_2"));
 }
 
 // --- The drawer's keypad ----------------------------------------------------------------------
@@ -322,7 +276,7 @@ TEST_F(Stage03Test, OnlyTheMendedBirdClearsTheStage) {
 TEST_F(Stage03Test, DrawerOpensOnlyToTheCodeItsCluesGive) {
     auto* pad = Part<game::St03_Input>("Upscreen/St03_Input");
     GameObject* drawer = Obj("Upscreen/Common/Sc03_Desk/Sc03_Drawer_Close");
-    EXPECT_FALSE(ColliderOn(drawer));  // locked as the stage starts
+    EXPECT_FALSE(Taps(drawer));  // locked as the stage starts
 
     gm->UpscreenShow("Sc03_Desk", "upscreen");
     Hit("Upscreen/Common/Sc03_Desk/St03_Input");
@@ -333,14 +287,14 @@ TEST_F(Stage03Test, DrawerOpensOnlyToTheCodeItsCluesGive) {
         Seconds(0.2);
     }
     EXPECT_EQ(pad->input_text, "4243");
-    EXPECT_TRUE(Active("Upscreen/St03_Input/Lamp_3"));
+    EXPECT_TRUE(Shows("Upscreen/St03_Input/Lamp_3"));
     Tap("St03_Key_100");
     Seconds(3);  // the message written: the keys take taps again
     EXPECT_EQ(Shown(), "Common_01:4");
     EXPECT_EQ(pad->input_cnt, 0);
     EXPECT_FALSE(
         Obj("Upscreen/St03_Input/Lamp_0")->GetComponent<platform::SpriteRenderer>()->enabled);
-    EXPECT_FALSE(ColliderOn(drawer));
+    EXPECT_FALSE(Taps(drawer));
 
     // The reset key empties a slip, and a fifth digit is not taken.
     for (const char* key : {"St03_Key_9", "St03_Key_101", "St03_Key_4", "St03_Key_2", "St03_Key_3",
@@ -353,7 +307,7 @@ TEST_F(Stage03Test, DrawerOpensOnlyToTheCodeItsCluesGive) {
     Seconds(1.3);
     EXPECT_EQ(Shown(), "Common_01:2");
     EXPECT_EQ(gm->up_screen->now_up, "Sc03_Desk");
-    EXPECT_TRUE(ColliderOn(drawer));
+    EXPECT_TRUE(Taps(drawer));
     EXPECT_FALSE(Obj("Upscreen/Common/Sc03_Desk/St03_Input")->ActiveSelf());
     EXPECT_FALSE(Obj("World/Location3/St03_Input_Room")->ActiveSelf());  // the room agrees
 }
@@ -361,24 +315,14 @@ TEST_F(Stage03Test, DrawerOpensOnlyToTheCodeItsCluesGive) {
 // --- The rows that only open a close-up or talk ---------------------------------------------
 
 TEST_F(Stage03Test, LookingRowsOpenTheirCloseUpAndShowTheirLine) {
-    struct Row {
-        const char* object;
-        const char* closeup;  // open afterwards
-        const char* shown;    // "" when the text was closed
-    };
-    const Row rows[] = {
-        {"World/Location0/St03_Chara", "TextUp", "Stage:0"},
-        {"Upscreen/Common/Sc03_Desk/Sc03_Pull_Open/St03_Marks", "St03_Marks", ""},
-        {"Upscreen/Common/Sc03_Desk/St03_Input", "St03_Input", ""},
-        {"Upscreen/item_mecha_03/Up_Mecha_02", "", "Stage:6"},
-    };
-    for (const Row& row : rows) {
-        gm->UpscreenClose();
-        gm->TextShow("Common_02", 26);
-        Hit(row.object);
-        EXPECT_EQ(gm->up_screen->now_up, row.closeup) << row.object;
-        EXPECT_EQ(Shown(), row.shown) << row.object;
-    }
+    ExpectTalk(
+        {
+            {"World/Location0/St03_Chara", "TextUp", "Stage:0"},
+            {"Upscreen/Common/Sc03_Desk/Sc03_Pull_Open/St03_Marks", "St03_Marks", ""},
+            {"Upscreen/Common/Sc03_Desk/St03_Input", "St03_Input", ""},
+            {"Upscreen/item_mecha_03/Up_Mecha_02", "", "Stage:6"},
+        },
+        "Common_02", 26);
 }
 
 // --- Lines that act as taps -------------------------------------------------------------------

@@ -33,8 +33,9 @@ TEST_F(StageUiKeysTest, TheStageUiTakesTheKeysPlayersAreToldOf) {
         {nullptr, "Return", "BtnTap"},
         {nullptr, "Escape", ""},
         {"-UI/Toolbar/Bottom/ActionBar/BtnTap", "Space", ""},
-        {"UI/Toolbar/Bottom/ActionBar/BtnBack", "Space", "BtnBack"},
-        {nullptr, "Return", "BtnBack"},
+        // Leaving a close-up is on purpose: the keys that read on never press the back button.
+        {"UI/Toolbar/Bottom/ActionBar/BtnBack", "Space", ""},
+        {nullptr, "Return", ""},
         {nullptr, "Escape", "BtnBack"},
         {nullptr, "BackSpace", "BtnBack"},
         {"-UI/Toolbar/Bottom/ActionBar/BtnBack", "Escape", ""},

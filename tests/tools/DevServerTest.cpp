@@ -143,9 +143,19 @@ TEST_F(DevServerTest, EveryEndpointAnswersInTheFormatTheGameReads) {
     auto page = https->Get("/app/qorads.php?appid=com.quillon.escape&version=1.0.0&os=Android");
     ASSERT_TRUE(page);
     EXPECT_EQ(page->status, 200);
-    EXPECT_TRUE(StartsWith(page->get_header_value("Content-Type"), "text/html"));
-    EXPECT_NE(page->body.find("<html"), std::string::npos);
-    EXPECT_NE(page->body.find("com.quillon.escape"), std::string::npos);
+    EXPECT_TRUE(StartsWith(page->get_header_value("Content-Type"), "application/json"));
+    const json cards = json::parse(page->body);
+    ASSERT_TRUE(cards["games"].is_array());
+    for (const json& game : cards["games"]) {
+        EXPECT_TRUE(game["title"].is_string());
+        EXPECT_TRUE(game["picture"].is_string());
+        EXPECT_TRUE(StartsWith(game["link"].get<std::string>(), "https://"));
+    }
+    EXPECT_EQ(cards["asked_by"]["appid"], "com.quillon.escape");
+    // The request's values stay values: a quote in one cannot end its string.
+    auto odd = https->Get("/app/qorads.php?appid=a%22%7D%2C%22x&version=1&os=Android");
+    ASSERT_TRUE(odd);
+    EXPECT_EQ(json::parse(odd->body)["asked_by"]["appid"], "a\"},\"x");
 
     auto settings = https->Get("/quillon/init_and.php?version=100");
     ASSERT_TRUE(settings);
@@ -219,7 +229,7 @@ TEST_F(DevServerTest, EveryEndpointAnswersInTheFormatTheGameReads) {
 
     std::vector<std::string> seen;
     for (const auto& r : Requests()) seen.push_back(r["endpoint"]);
-    std::vector<std::string> expected = {"init",     "qorads",  "settings",
+    std::vector<std::string> expected = {"init",     "qorads",  "qorads",   "settings",
                                          "applilog", "adcheck", "jsoncheck"};
     for (size_t i = 0; i < names.size(); ++i) expected.push_back("json");
     for (const char* e :

@@ -56,13 +56,33 @@ Answer InitRecord(const EndpointRequest& r) {
     return Content(r, "init.json", kJson);
 }
 
+// A text inside a JSON string: quotes, backslashes and control characters escaped.
+std::string JsonEscape(std::string_view s) {
+    std::string out;
+    for (unsigned char c : s) {
+        if (c == '"' || c == '\\') {
+            out += '\\';
+            out += static_cast<char>(c);
+        } else if (c < 0x20) {
+            static const char* hex = "0123456789abcdef";
+            out += "\\u00";
+            out += hex[c >> 4];
+            out += hex[c & 15];
+        } else {
+            out += static_cast<char>(c);
+        }
+    }
+    return out;
+}
+
+// The maker's games as data (content qorads.json), the request's values filled in.
 Answer InHouseAdPage(const EndpointRequest& r) {
-    auto page = r.content.Get("qorads.html");
-    if (!page) return Missing("qorads.html");
-    ReplaceAll(*page, "{{appid}}", HtmlEscape(r.Param("appid")));
-    ReplaceAll(*page, "{{version}}", HtmlEscape(r.Param("version")));
-    ReplaceAll(*page, "{{os}}", HtmlEscape(r.Param("os")));
-    return {200, kHtml, *page};
+    auto page = r.content.Get("qorads.json");
+    if (!page) return Missing("qorads.json");
+    ReplaceAll(*page, "{{appid}}", JsonEscape(r.Param("appid")));
+    ReplaceAll(*page, "{{version}}", JsonEscape(r.Param("version")));
+    ReplaceAll(*page, "{{os}}", JsonEscape(r.Param("os")));
+    return {200, kJson, *page};
 }
 
 Answer SettingsXml(const EndpointRequest& r) {
@@ -139,8 +159,9 @@ const std::vector<Endpoint>& Endpoints() {
          "init.json)",
          kJson, InitRecord, "{\"apply\":\"0\",\"attribution\":\"0\",\"jisha_webview\""},
         {"qorads", "/app/qorads\\.php", "GET",
-         "in-house ad page: appid, version, os -> HTML (content qorads.html)", kHtml, InHouseAdPage,
-         "<html><head><title>qorads</title></head><body><div class=\"ad\"><a href="},
+         "in-house ad page: appid, version, os -> the maker's games as JSON cards (content "
+         "qorads.json)",
+         kJson, InHouseAdPage, "{\"games\": [{\"title\": \"broken"},
         {"settings", ".*/init_and\\.php", "GET",
          "settings XML and server probe: version -> XML (content settings.xml)", kXml, SettingsXml,
          "<settings><adenable>adon</adenable><game><actadrate>30</game></settings"},

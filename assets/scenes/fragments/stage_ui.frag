@@ -108,6 +108,9 @@ node UI layer=ui {
         }
     }
 
+    # The outlines of the tappable spots, shown for a moment on request (GameManager::ShowSpots).
+    node Spots { UIPanel depth=8 }
+
     node Toolbar {
         UIPanel depth=10
         # Top bar: menu and hint buttons, the location's name, the item boxes.
@@ -121,6 +124,8 @@ node UI layer=ui {
                 BoxCollider2D
                 UIButton keys=[M] on_click="BtnManager.BtnMenuShow"
             }
+            # Tab shows the tappable spots whenever the bars are there.
+            node SpotsKey { UIButton keys=[Tab] key_order=1 on_click="BtnManager.BtnSpots" }
             node BtnHintMenuShow pos=(470, 70, 0) {
                 UISprite sprite="btn_hint" width=100 height=100 depth=1
                 BoxCollider2D
@@ -178,7 +183,7 @@ node UI layer=ui {
                 node BtnBack active=false pos=(420, 0, 0) {
                     UISprite sprite="btn_back" width=200 height=200 depth=3
                     BoxCollider2D
-                    UIButton keys=[Space, Return, Escape, BackSpace] on_click="BtnManager.BtnBack"
+                    UIButton keys=[Escape, BackSpace] on_click="BtnManager.BtnBack"
                 }
                 node BtnClose active=false pos=(420, 0, 0) {
                     UISprite sprite="btn_close" width=200 height=200 depth=3
@@ -196,28 +201,47 @@ node UI layer=ui {
     node Menu active=false {
         UIPanel depth=30
         node Backdrop { UISprite sprite="panel_backdrop" width=1080 height=1920 color=#000000c0  BoxCollider2D }
-        node Frame pos=(0, -360, 0) { UISprite sprite="menu_frame" width=860 height=1060 depth=1 }
+        node Frame pos=(0, -375, 0) { UISprite sprite="menu_frame" width=860 height=1090 depth=1 }
         node Heading pos=(0, 90, 0) { UILabel text="Menu" width=700 font_size=56 alignment=center depth=2 }
         node StageNum pos=(0, -30, 0) { UISprite sprite="stage_num_00" width=300 height=100 depth=2 }
-        node BtnRetry pos=(0, -190, 0) {
+        # The player's comforts: the settings, the story so far, the tappable spots.
+        node BtnSettings pos=(-270, -175, 0) {
+            UISprite sprite="btn_tile_settings" width=240 height=150 depth=2
+            BoxCollider2D
+            UIButton keys=[S] on_click="BtnManager.BtnSettings"
+            node Label pos=(0, -40, 0) { UILabel text="Settings" width=230 font_size=30 alignment=center depth=3 }
+        }
+        node BtnHistory pos=(0, -175, 0) {
+            UISprite sprite="btn_tile_history" width=240 height=150 depth=2
+            BoxCollider2D
+            UIButton keys=[L] on_click="BtnManager.BtnHistory"
+            node Label pos=(0, -40, 0) { UILabel text="Story so far" width=230 font_size=30 alignment=center depth=3 }
+        }
+        node BtnSpots pos=(270, -175, 0) {
+            UISprite sprite="btn_tile_spots" width=240 height=150 depth=2
+            BoxCollider2D
+            UIButton keys=[Tab] on_click="BtnManager.BtnSpots"
+            node Label pos=(0, -40, 0) { UILabel text="Show spots" width=230 font_size=30 alignment=center depth=3 }
+        }
+        node BtnRetry pos=(0, -340, 0) {
             UISprite sprite="btn_retry" width=560 height=140 depth=2
             BoxCollider2D
             UIButton on_click="BtnManager.BtnRetry"
             node Label { UILabel text="Retry this stage" width=520 font_size=40 alignment=center depth=3 }
         }
-        node BtnStageSelect pos=(0, -350, 0) {
+        node BtnStageSelect pos=(0, -490, 0) {
             UISprite sprite="btn_stage_select" width=560 height=140 depth=2
             BoxCollider2D
             UIButton on_click="BtnManager.BtnStageSelect"
             node Label { UILabel text="Stage select" width=520 font_size=40 alignment=center depth=3 }
         }
-        node BtnTitle pos=(0, -510, 0) {
+        node BtnTitle pos=(0, -640, 0) {
             UISprite sprite="btn_title" width=560 height=140 depth=2
             BoxCollider2D
             UIButton on_click="BtnManager.BtnTitle"
             node Label { UILabel text="Back to the title" width=520 font_size=40 alignment=center depth=3 }
         }
-        node BtnMenuClose pos=(0, -720, 0) {
+        node BtnMenuClose pos=(0, -800, 0) {
             UISprite sprite="btn_menu_close" width=400 height=140 depth=2
             BoxCollider2D
             UIButton keys=[Escape, BackSpace] on_click="BtnManager.BtnMenuClose"
@@ -309,6 +333,29 @@ node UI layer=ui {
             node Label { UILabel text="Close" width=360 font_size=40 alignment=center depth=3 }
         }
     }
+
+    # The story so far: every line shown in this stage, with its speaker, the latest at the
+    # bottom; dragged up and down inside its view.
+    node History active=false {
+        UIPanel depth=45
+        UI_History obj=@UI/History label=@UI/History/View/Content/Label view=@UI/History/View
+        node Backdrop { UISprite sprite="panel_backdrop" width=1080 height=1920 color=#000000c0  BoxCollider2D }
+        node Frame pos=(0, -330, 0) { UISprite sprite="hint_frame" width=940 height=1060 depth=1 }
+        node Heading pos=(0, 110, 0) { UILabel text="The story so far" width=800 font_size=48 alignment=center depth=2 }
+        node View pos=(0, -330, 0) {
+            UIScrollView size=(860, 720)
+            BoxCollider2D
+            node Content { node Label pos=(0, 330, 0) { UILabel text="" width=820 font_size=34 depth=2 grow=true } }
+        }
+        node BtnHistoryClose pos=(0, -780, 0) {
+            UISprite sprite="btn_hint_close" width=400 height=130 depth=2
+            BoxCollider2D
+            UIButton keys=[Escape, BackSpace, L] key_order=-1 on_click="BtnManager.BtnHistoryClose"
+            node Label { UILabel text="Close" width=360 font_size=40 alignment=center depth=3 }
+        }
+    }
+
+    include "fragments/settings.frag"
 
     # The stage clear: the backdrop fades in, then the clear button, which takes taps only once
     # it is fully shown.

@@ -7,9 +7,12 @@
 #include "game/framework/UIManager.h"
 #include "game/framework/UI_Fade.h"
 #include "game/framework/UI_Hint.h"
+#include "game/framework/UI_Menu.h"
+#include "game/framework/UI_Settings.h"
 #include "platform/core/Config.h"
 #include "platform/core/Log.h"
 #include "platform/scene/Engine.h"
+#include "platform/scene/Scene.h"
 #include "platform/services/AudioKit.h"
 #include "platform/services/WebView.h"
 
@@ -45,6 +48,10 @@ ESCAPE_REGISTER_COMPONENT(BtnManager, platform::Component) {
     type.Method("BtnOmake", &BtnManager::BtnOmake);
     type.Method("BtnClear", &BtnManager::BtnClear);
     type.Method("BtnStamp", &BtnManager::BtnStamp);
+    type.Method("BtnSettings", &BtnManager::BtnSettings);
+    type.Method("BtnHistory", &BtnManager::BtnHistory);
+    type.Method("BtnHistoryClose", &BtnManager::BtnHistoryClose);
+    type.Method("BtnSpots", &BtnManager::BtnSpots);
 }
 
 BtnManager::BtnManager() : stamp_url(platform::Config::App().Get("stamp.url", "")) {}
@@ -112,14 +119,21 @@ void BtnManager::BtnMoveCenter() {
 
 void BtnManager::BtnTap() {
     if (bottom_limiter || !Gm()) return;
-    Audio().Play("btn_tap");
-    Gm()->TextChange();
-    Gm()->TapBtnAction();
+    if (Gm()->TextAtEnd()) {
+        // The last line read: the press ends the text, and leaves only what carried the text.
+        Audio().Play("btn_close");
+        Gm()->EndText();
+    } else {
+        Audio().Play("btn_tap");
+        Gm()->TextChange();
+        Gm()->TapBtnAction();
+    }
     StartLimiter(&BtnManager::bottom_limiter);
 }
 
 void BtnManager::BtnBack() {
-    if (bottom_limiter || !Gm()) return;
+    // The press that ended a text a moment ago on this spot is not a wish to leave.
+    if (bottom_limiter || !Gm() || Gm()->BackGuarded()) return;
     Audio().Play("btn_close");
     Gm()->UpscreenBack();
     Gm()->BackBtnAction();
@@ -288,6 +302,40 @@ void BtnManager::BtnClear() {
 void BtnManager::BtnStamp() {
     if (!platform::WebView::OpenInBrowser(stamp_url))
         platform::Log::Warn("the sticker page address '" + stamp_url + "' could not be opened");
+}
+
+void BtnManager::BtnSettings() {
+    if (system_limiter) return;
+    platform::Scene* scene = game_object()->GetScene();
+    UI_Settings* panel = nullptr;
+    platform::Engine::Instance().ForEachObject([&](platform::GameObject& obj) {
+        if (!panel && obj.GetScene() == scene) panel = obj.GetComponent<UI_Settings>();
+    });
+    if (panel) panel->Open();
+    StartLimiter(&BtnManager::system_limiter);
+}
+
+void BtnManager::BtnHistory() {
+    if (system_limiter || !Gm()) return;
+    Audio().Play("btn_menu");
+    Gm()->HistoryShow();
+    StartLimiter(&BtnManager::system_limiter);
+}
+
+void BtnManager::BtnHistoryClose() {
+    Audio().Play("btn_cancel");
+    if (system_limiter || !Gm()) return;
+    Gm()->HistoryClose();
+    StartLimiter(&BtnManager::system_limiter);
+}
+
+void BtnManager::BtnSpots() {
+    if (top_limiter || !Gm()) return;
+    GameManager* gm = Gm();
+    if (gm->ui && gm->ui->menu && gm->ui->menu->obj && gm->ui->menu->obj->ActiveSelf())
+        gm->MenuClose();
+    gm->ShowSpots();
+    StartLimiter(&BtnManager::top_limiter);
 }
 
 }  // namespace game

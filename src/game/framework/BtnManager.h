@@ -61,6 +61,12 @@ public:
     void BtnOmake();
     void BtnClear();
     void BtnStamp();
+    // The menu's comforts: the settings panel (over the menu), the story so far, the tappable
+    // spots (the menu closes first, so they are seen).
+    void BtnSettings();
+    void BtnHistory();
+    void BtnHistoryClose();
+    void BtnSpots();
 
     // The box index of an item box name: its digits read as a decimal, 0 without digits.
     static int BoxNumber(const std::string& item_box_name);

@@ -8,6 +8,7 @@
 #include "ads/VideoAds.h"
 #include "game/framework/BtnManager.h"
 #include "game/framework/ItemManager.h"
+#include "game/framework/PlayerSettings.h"
 #include "game/framework/ScreenManager.h"
 #include "game/framework/StageProgress.h"
 #include "game/framework/UIManager.h"
@@ -198,13 +199,16 @@ Routine GameManager::RevealStage() {
     co_await bottom;
 }
 
-void GameManager::LocationEvent(int /*screen_num*/) {}
+void GameManager::LocationEvent(int /*screen_num*/) {
+    if (PlayerSettings::GetSpotDisplay() == SpotDisplay::OnArrival) ShowSpots();
+}
 
 // --- Taps -------------------------------------------------------------------------------------
 
 void GameManager::EarlyUpdate() {
     platform::Input& input = GetEngine().GetInput();
     if (input.PointerDown()) DispatchTap(input.PointerPosition());
+    FastForwardStep();
     if (stage_num != -1) StageUpdate();
 }
 
@@ -214,7 +218,12 @@ void GameManager::DispatchTap(platform::Vec2 screen_point) {
         Gimmic(nullptr, hit2d);
         return;
     }
-    if (GameObject* hit3d = engine.Raycast3D(screen_point)) Gimmic(hit3d, nullptr);
+    if (GameObject* hit3d = engine.Raycast3D(screen_point)) {
+        // Asked before the tap acts: a row may change what it answers (a remark made once).
+        const bool answered = AnswersTap(*hit3d);
+        Gimmic(hit3d, nullptr);
+        if (!answered) TapFeedback(hit3d);
+    }
 }
 
 void GameManager::Gimmic(GameObject* obj3d, GameObject* /*obj2d*/) {

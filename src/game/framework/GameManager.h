@@ -22,6 +22,7 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -31,6 +32,7 @@
 #include "ads/AdResults.h"
 #include "game/framework/GimmickTable.h"
 #include "game/framework/TextEvent.h"
+#include "game/framework/UI_History.h"
 #include "platform/core/Routine.h"
 #include "platform/scene/Component.h"
 #include "platform/scene/Reflection.h"
@@ -208,7 +210,62 @@ public:
     // or TextClose.
     const TextLineEvent& StartedLine() const { return started_line_; }
 
-    // --- Menu, hints, clear
+    // --- Ending a text and leaving a close-up (GameManagerComfort.cpp)
+    // Seconds a back press is ignored after the press that ended a text in a close-up: the back
+    // button appears where the tap button was, and a double tap is not a wish to leave.
+    static constexpr double BACK_GUARD_SECONDS = 0.4;
+    // True while the last line of a passage is fully shown: the tap button then ends the text.
+    bool TextAtEnd() const { return text_at_end_; }
+    // The tap button on the last line. Over a close-up that stays (any but "TextUp", while the
+    // stage does not hold the top bar locked for a sequence of its own), only the text closes
+    // and the back button takes the tap button's place; BackBtnAction runs once when the player
+    // then leaves with it. Elsewhere the press is the back press of old: UpscreenBack, then
+    // BackBtnAction, at once.
+    void EndText();
+    // True when a text just ended over the close-up still shown (BACK_GUARD_SECONDS).
+    bool BackGuarded() const;
+    // Whether ending a text now leaves the player in the close-up shown.
+    bool KeepsCloseUpAfterText() const;
+
+    // --- Reading (GameManagerComfort.cpp)
+    // The lines this stage has shown, in order, with their speakers (the menu's history).
+    const std::vector<HistoryLine>& History() const { return history_; }
+    void HistoryShow();
+    void HistoryClose();
+    // Whether the player has read on from line `line` of `event`, in this run or an earlier one
+    // (kept in the settings store per scene and event).
+    bool LineRead(const TextEvent* event, int line) const;
+    void MarkRead(const TextEvent* event, int line);
+    // Fast-forward is held: Control, a press held on the tap button, or the setting
+    // "text.fast_forward" = "held" (automation). While it is, each frame a line already read is
+    // finished or read on, or its text ended, as the tap button would, so every line's gimmick
+    // code still acts; it stops at a line not yet read.
+    static constexpr double FAST_FORWARD_PRESS = 0.4;  // seconds a press on the tap button is held
+    bool FastForwardHeld() const;
+    void FastForwardStep();
+
+    // --- Tappable spots and remarks (GameManagerComfort.cpp)
+    static constexpr double SPOT_SECONDS = 1.6;
+    // The remarks' event and the first line of each kind (three passages of "no use", two of
+    // "later"), each passage one line.
+    static constexpr const char* REMARKS_EVENT = "Remarks";
+    static constexpr int REMARK_NO_USE = 0;
+    static constexpr int REMARK_LATER = 6;
+    // The objects a tap would reach now (the hit test of a tap at points of their colliders)
+    // that something answers: a close-up of their name, a shared row, a row of the stage, a tap
+    // trigger of their own.
+    std::vector<platform::GameObject*> TappableSpots() const;
+    bool AnswersTap(const platform::GameObject& obj) const;
+    // Whether the stage's own gimmick table acts for `name` now (stage controllers with a table
+    // override it).
+    virtual bool StageAnswers(std::string_view /*name*/) const { return false; }
+    // Outlines the tappable spots for SPOT_SECONDS (nothing when the player turned them off).
+    void ShowSpots();
+    // After the stage has handled a world tap on something that nothing answered (AnswersTap,
+    // asked before the tap): with an item in hand, or on something that does nothing until a
+    // later stage, a short remark (the text event "Common/Remarks") instead of silence.
+    void TapFeedback(platform::GameObject* obj3d);
+
     void MenuShow();
     void MenuClose();
     void HintMenuShow();
@@ -271,6 +328,16 @@ protected:
 private:
     static inline GameManager* instance_ = nullptr;
     uint64_t text_run_serial_ = 0;  // raised by every TextRun: the newest one finishes the line
+    bool text_at_end_ = false;      // the last line of a passage is fully shown
+    std::vector<HistoryLine> history_;
+    mutable std::map<std::string, std::vector<bool>> read_lines_;  // by event name, loaded once
+    std::vector<platform::GameObject*> spot_marks_;                // the outlines shown
+    platform::RoutineHandle spot_routine_;
+    double ff_held_since_ = -1;  // game time the press on the tap button began, or -1
+    platform::Routine FadeSpots();
+    void RecordLine(const TextParameter& line);
+    void ShowRemark(int line);
+    double back_guard_until_ = -1;  // game time until which BtnBack is ignored
     TextLineEvent started_line_;
 
     // The shared world's gimmick table, by object name and stage number.

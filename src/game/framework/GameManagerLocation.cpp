@@ -1,5 +1,6 @@
 // Locations and close-ups of the stage controller.
 #include "game/framework/GameManager.h"
+#include "game/framework/PlayerSettings.h"
 #include "game/framework/ScreenManager.h"
 #include "game/framework/UIManager.h"
 #include "game/framework/UI_Fade.h"
@@ -116,6 +117,7 @@ void GameManager::UpscreenShow(std::string upscreen_name, std::string situation)
     UpscreenSituation(situation);
     if (!ads_limiter) AdsUpBanner(true);
     if (tool) SetActive(tool->top.location_frame, false);
+    if (PlayerSettings::GetSpotDisplay() == SpotDisplay::OnArrival) ShowSpots();
 }
 
 void GameManager::UpscreenSituation(std::string situation) {

@@ -21,6 +21,7 @@ const TextEvent* GameManager::FindTextEvent(const std::string& text_name) const 
 
 void GameManager::TextShow(std::string text_name, int text_num) {
     started_line_ = {};
+    text_at_end_ = false;
     text_pointer = text_num == -1 ? 0 : text_num;
     if (ui && ui->tool) {
         SetActive(ui->tool->bottom.text_frame, true);
@@ -48,7 +49,9 @@ Routine GameManager::TextRun(const TextEvent* text_event, int text_num, std::str
     // A newer line (a skip, the next line, another event) takes over from this run: what this
     // one would do after its writing belongs to that one.
     const uint64_t serial = ++text_run_serial_;
+    text_at_end_ = false;
     const TextParameter& line = text_event->parameters[text_num];
+    if (mode == "scroll") RecordLine(line);
     // A passage must end with an End line; one that runs off the event ends at its last line.
     const size_t next = static_cast<size_t>(text_num) + 1;
     const bool endmode = next >= text_event->parameters.size() ||
@@ -80,17 +83,21 @@ Routine GameManager::TextRun(const TextEvent* text_event, int text_num, std::str
         text->TextSkipShow(label, text_event, text_num);
     if (serial != text_run_serial_) co_return;
     if (endmode) {
+        // The tap button stays: its next press ends the text (EndText), and the back button
+        // comes only where a close-up is left to leave.
         if (up_screen) SetActive(up_screen->blocker, false);
-        if (ui->tool) ui->tool->ChangeBtnAction("back");
+        text_at_end_ = true;
     }
 }
 
 void GameManager::TextChange() {
     started_line_ = {};
+    text_at_end_ = false;
     UI_Text* text = ui ? ui->text : nullptr;
     if (!text || !text->now_event) return;
     const TextEvent* event = text->now_event;
     if (text->text_completed) {
+        MarkRead(event, text_pointer);
         text_pointer += 1;
         if (text_pointer >= 0 && static_cast<size_t>(text_pointer) < event->parameters.size()) {
             const TextParameter& line = event->parameters[text_pointer];
@@ -103,12 +110,19 @@ void GameManager::TextChange() {
 }
 
 void GameManager::TextClose() {
+    // A text on its last line closed by a tap in the close-up (a lid opened, a page turned)
+    // leaves the back button in the tap button's place, as its end does: the tap button would
+    // have nothing left to read, and the close-up no other way out.
+    const bool closed_at_end = text_at_end_;
     started_line_ = {};
+    text_at_end_ = false;
     temp_text_deta = nullptr;
     text_pointer = 0;
     if (ui && ui->tool) {
         SetActive(ui->tool->bottom.text_frame, false);
         SetActive(ui->tool->bottom.chara_frame, false);
+        platform::GameObject* tap = ui->tool->action.btn_tap;
+        if (closed_at_end && tap && tap->ActiveSelf()) ui->tool->ChangeBtnAction("back");
     }
     if (ui && ui->text) ui->text->now_event = nullptr;
     if (ui && ui->chara) ui->chara->CharacterHide("all");

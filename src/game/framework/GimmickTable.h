@@ -48,6 +48,22 @@ bool RunGimmick(const GimmickTable<M>& table, M& controller, std::string_view na
     return false;
 }
 
+// Whether a row of `table` would act for `name` now (what RunGimmick would run).
+template <class M>
+bool Answers(const GimmickTable<M>& table, const M& controller, std::string_view name) {
+    for (const GimmickRow<M>& row : table)
+        if (row.name == name && (!row.when || row.when(controller))) return true;
+    return false;
+}
+
+// Whether `table` has a row for `name` at all, whatever its condition.
+template <class M>
+bool HasRow(const GimmickTable<M>& table, std::string_view name) {
+    for (const GimmickRow<M>& row : table)
+        if (row.name == name) return true;
+    return false;
+}
+
 // An effect that starts one of the controller's routines, named for error messages.
 template <class M>
 std::function<void(M&)> Run(platform::Routine (M::*routine)(), const char* routine_name) {

@@ -1,6 +1,8 @@
 #include "game/framework/UI_Text.h"
 
+#include "game/framework/PlayerSettings.h"
 #include "platform/core/Log.h"
+#include "platform/scene/Engine.h"
 
 namespace game {
 
@@ -72,16 +74,33 @@ void UI_Text::StopScroll() {
 
 Routine UI_Text::TextScroll(UILabel* label, const TextParameter* line) {
     const uint64_t revision = label ? label->Revision() : 0;
+    // The player's text speed scales every wait, the line's own pauses too; instant shows the
+    // line whole at once, in this frame, as a skip would.
+    const double factor = PlayerSettings::WaitFactor(PlayerSettings::GetTextSpeed());
     size_t shown = 0;
+    if (factor <= 0) {
+        for (const platform::TextRun& run : line->runs)
+            for (char c : run.text) shown += !IsContinuationByte(c);
+        if (label) label->SetVisibleCount(shown);
+        co_return;
+    }
+    // Waits shorter than a frame add up: a frame shows as many characters as its time covers,
+    // so the speeds differ however fast the frames come. What a wait overran is owed to the
+    // characters after it.
+    double credit = 0;
     for (const platform::TextRun& run : line->runs) {
-        const double wait = run.wait < 0 ? default_wait : run.wait;
+        const double wait = (run.wait < 0 ? default_wait : run.wait) * factor;
         for (size_t i = 0; i < run.text.size(); ++i) {
             if (IsContinuationByte(run.text[i])) continue;  // part of the character before
             if (text_completed || (label && label->Revision() != revision)) co_return;
             ++shown;
             if (label) label->SetVisibleCount(shown);
             if (run.text[i] == '\n') continue;
-            co_await platform::WaitSeconds(wait);
+            credit -= wait;
+            if (credit >= 0) continue;
+            const double start = GetEngine().Time().time;
+            co_await platform::WaitSeconds(-credit);
+            credit += GetEngine().Time().time - start;
         }
     }
 }

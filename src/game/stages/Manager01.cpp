@@ -1,13 +1,10 @@
 #include "game/stages/Manager01.h"
 
-#include "game/framework/BtnManager.h"
 #include "game/framework/ItemManager.h"
 #include "game/framework/ScreenManager.h"
-#include "game/framework/UI_Fade.h"
 #include "game/framework/UpscreenManager.h"
 #include "game/stages/DialPad.h"
 #include "game/stages/PadRoutines.h"
-#include "game/stages/Sc00_CharaSet.h"
 #include "platform/scene/BoxCollider.h"
 #include "platform/scene/Engine.h"
 #include "platform/scene/SpriteRenderer.h"
@@ -24,7 +21,7 @@ using platform::WaitSeconds;
 using storage::PrefKeys;
 using storage::Prefs;
 
-ESCAPE_REGISTER_COMPONENT(Manager01, GameManager) {
+ESCAPE_REGISTER_COMPONENT(Manager01, GirlStage) {
     type.Method("InputAction01", &Manager01::InputAction01);
     type.Method("InputClear01", &Manager01::InputClear01);
     type.Method("InputFaild01", &Manager01::InputFaild01);
@@ -106,21 +103,8 @@ const GimmickTable<Manager01>& Manager01::LineGimmicks() {
     return rows;
 }
 
-void Manager01::Gimmic(GameObject* obj3d, GameObject* obj2d) {
-    GameManager::Gimmic(obj3d, obj2d);
-    // Also while the base tap limiter holds the base handling back.
-    if (obj3d) RunGimmick(Gimmicks(), *this, obj3d->Name());
-}
-
-void Manager01::TapBtnAction() {
-    GameManager::TapBtnAction();
-    const std::string code = TextGimmic();
-    if (auto face = Sc00_CharaSet::FaceCodeOf(code)) SetFace(*face);
-    RunGimmick(LineGimmicks(), *this, code);
-}
-
 void Manager01::BackBtnAction() {
-    GameManager::BackBtnAction();
+    GirlStage::BackBtnAction();
     if (Advance(intro_flg, 3, 4))
         SetCollider(sc00_up_chara, true);
     else if (Advance(intro_flg, 0, 1))
@@ -131,7 +115,7 @@ void Manager01::BackBtnAction() {
 }
 
 void Manager01::LocationEvent(int screen_num) {
-    GameManager::LocationEvent(screen_num);
+    GirlStage::LocationEvent(screen_num);
     if (screen_num != 0) return;
     if (Advance(intro_flg, 1, 2)) {
         SetActive(st01_block, false);
@@ -142,14 +126,6 @@ void Manager01::LocationEvent(int screen_num) {
 }
 
 // --- Helpers ----------------------------------------------------------------------------------
-
-void Manager01::SetFace(const std::string& face_num) {
-    if (sc00_chara) sc00_chara->FaceChange(face_num);
-}
-
-void Manager01::ShowArm(size_t pose, bool shown) {
-    if (sc00_chara && pose < sc00_chara->arm.size()) SetActive(sc00_chara->arm[pose], shown);
-}
 
 void Manager01::ShowInstead(GameObject* room_obj, GameObject* later) {
     if (!later) return;
@@ -164,33 +140,22 @@ void Manager01::TurnPage(int num) {
     StartRoutine(St01_SketchBookPage(num), "St01_SketchBookPage");
 }
 
-void Manager01::FaceChange(SelectCharacter chara, std::string face_num) {
-    if (chara == SelectCharacter::Girl) SetFace(face_num);
-}
-
 // --- Items ------------------------------------------------------------------------------------
-
-void Manager01::Receive(const char* item_name, int item_line) {
-    ItemGet(item_name, true);
-    UpscreenClose();
-    UpscreenShow(item_name, "item");
-    TextShow("Item", item_line);
-}
 
 void Manager01::GetGear() {
     for (GameObject* g : st01_gear) SetActive(g, false);
-    Receive("item_gear_01", 0);
+    Receive("item_gear_01", "Item", 0);
 }
 
 void Manager01::GetSharpener() {
     SetActive(st01_sharpener, false);
-    Receive("item_sharpener_01", 2);
+    Receive("item_sharpener_01", "Item", 2);
 }
 
 void Manager01::GetKnife() {
     Prefs::Set(PrefKeys::ITEM_KNIFE, "get");
     for (GameObject* k : st01_knife) SetActive(k, false);
-    Receive("item_knife_01", 4);
+    Receive("item_knife_01", "Item", 4);
 }
 
 void Manager01::GetKnife2() {
@@ -198,31 +163,31 @@ void Manager01::GetKnife2() {
     Prefs::Set(PrefKeys::ITEM_KNIFE2, "get");
     ItemUse("item_knife_01");
     SetActive(st01_knifecase, false);
-    Receive("item_knife_02", 6);
+    Receive("item_knife_02", "Item", 6);
 }
 
 void Manager01::GetPen() {
     get_pen = 1;
     SetActive(st01_pen, false);
-    Receive("item_pen_01", 8);
+    Receive("item_pen_01", "Item", 8);
 }
 
 void Manager01::GetPen2() {
     get_pen = 2;
     SetActive(st01_pen, false);
-    Receive("item_pen_02", 10);
+    Receive("item_pen_02", "Item", 10);
 }
 
 void Manager01::GetSketchbook() {
     get_book = 1;
     for (GameObject* s : st01_sketchbook) SetActive(s, false);
-    Receive("item_sketchbook_01", 12);
+    Receive("item_sketchbook_01", "Item", 12);
 }
 
 void Manager01::GetMagicHand() {
     Prefs::Set(PrefKeys::ITEM_ARM, "get");
     for (GameObject* m : st01_magichand) SetActive(m, false);
-    Receive("item_arm_01", 14);
+    Receive("item_arm_01", "Item", 14);
 }
 
 void Manager01::UseItems() {
@@ -317,11 +282,11 @@ Routine Manager01::IntroEvent04() {
     intro_flg = 3;
     EventMode(true);
     co_await WaitSeconds(1);
-    if (sc00_chara) SetActive(sc00_chara->emo, true);
+    ShowEmo(true);
     SetFace("1N0N");
     co_await WaitSeconds(2);
     EventMode(false);
-    if (sc00_chara) SetActive(sc00_chara->emo, false);
+    ShowEmo(false);
     SetFace("0N0N");
     TextShow("Intro_03", 10);
 }
@@ -391,13 +356,7 @@ Routine Manager01::ScreenNoise() {
 }
 
 Routine Manager01::OpenLockDrawer() {
-    EventMode(true);
-    PlaySound("unlock_01");
-    co_await WaitSeconds(1);
-    EventMode(false);
-    UpscreenClose();
-    UpscreenShow("Sc01_Cabinet", "upscreen");
-    TextShow("Common_01", 2);
+    co_await ShowUnlocked("Sc01_Cabinet");
     SetActive(st01_input_obj, false);
     ShowInstead(sc01_cabinet, sc01_cabinet_unlocked);
     if (up_screen && up_screen->sc01_drawer_open.size() > 1)
@@ -407,18 +366,8 @@ Routine Manager01::OpenLockDrawer() {
 Routine Manager01::ClearEvent() {
     clear_flg = 2;
     SetCollider(sc00_up_chara, false);
-    if (btn) {
-        btn->top_limiter = true;
-        btn->bottom_limiter = true;
-    }
-    ScreenActive(false);
-    platform::RoutineHandle top, bottom;
-    if (top_fade) top = top_fade->StartRoutine(top_fade->FadeOut(1.5f, 1), "FadeOut");
-    if (bottom_fade) bottom = bottom_fade->StartRoutine(bottom_fade->FadeOut(1.5f, 1), "FadeOut");
-    co_await top;
-    co_await bottom;
-    if (bottom_fade) co_await bottom_fade->FadeIn(0.01f, 0);
-    if (btn) btn->bottom_limiter = false;
+    co_await ClearBarsOut();
+    co_await ClearBottomBarIn();
     // A passage's first line comes by TextShow, not by a tap, so its face is set here.
     SetFace("3N00");
     TextShow("Clear", 0);

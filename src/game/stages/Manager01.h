@@ -7,22 +7,19 @@
 #include <string>
 #include <vector>
 
-#include "game/framework/GameManager.h"
 #include "game/stages/PadRoutines.h"
+#include "game/stages/StageTables.h"
 #include "platform/core/Routine.h"
 
 namespace game {
 
-class Sc00_CharaSet;
 class St01_Input;
 
-class Manager01 : public GameManager {
+class Manager01 : public StageTables<Manager01> {
     ESCAPE_COMPONENT(Manager01)
 public:
     ESCAPE_FIELD(platform::GameObject*, st01_block);
-    ESCAPE_FIELD(Sc00_CharaSet*, sc00_chara);
     ESCAPE_FIELD(std::vector<platform::GameObject*>, chara_00);
-    ESCAPE_FIELD(platform::GameObject*, sc00_up_chara);
     ESCAPE_FIELD(platform::GameObject*, st01_chara);
     ESCAPE_FIELD(platform::GameObject*, st01_set_gear);
     ESCAPE_FIELD(platform::GameObject*, st01_lever);
@@ -48,16 +45,15 @@ public:
     ESCAPE_FIELD(platform::GameObject*, sc01_cabinet_unlocked);
 
     std::optional<StageOpening> Opening() const override;
-    void Gimmic(platform::GameObject* obj3d, platform::GameObject* obj2d) override;
-    void TapBtnAction() override;
     void BackBtnAction() override;
     void LocationEvent(int screen_num) override;
+    static const GimmickTable<Manager01>& Gimmicks();      // by tapped object
+    static const GimmickTable<Manager01>& LineGimmicks();  // by a line's gimmick code
 
     // Dial pad handlers bound in the scene.
     void InputAction01(int num);
     void InputClear01();
     void InputFaild01();
-    void FaceChange(SelectCharacter chara, std::string face_num);
 
     // Read by tests.
     int CheckShelf() const { return check_shelf; }
@@ -65,17 +61,10 @@ public:
     int BookState() const { return get_book; }
 
 private:
-    static const GimmickTable<Manager01>& Gimmicks();      // by tapped object
-    static const GimmickTable<Manager01>& LineGimmicks();  // by a line's gimmick code
-
-    void SetFace(const std::string& face_num);
     // Shows `later` in place of the picture of `room_obj`, which keeps taking the taps.
     static void ShowInstead(platform::GameObject* room_obj, platform::GameObject* later);
-    void ShowArm(size_t pose, bool shown);
     // Closes the text and turns this stage's own sketchbook to page `num`.
     void TurnPage(int num);
-    // Every Get: the item arrives selected, the open close-up gives way to the item's own.
-    void Receive(const char* item_name, int item_line);
 
     void GetGear();
     void GetSharpener();

@@ -1,12 +1,7 @@
 #include "game/stages/Manager02.h"
 
-#include "game/framework/BtnManager.h"
 #include "game/framework/ItemManager.h"
-#include "game/framework/UI_Fade.h"
 #include "game/framework/UpscreenManager.h"
-#include "game/stages/KeyPad.h"
-#include "game/stages/PadRoutines.h"
-#include "game/stages/Sc00_CharaSet.h"
 #include "platform/scene/Engine.h"
 #include "platform/scene/SpriteRenderer.h"
 #include "platform/scene/Tween.h"
@@ -21,7 +16,7 @@ using platform::WaitSeconds;
 using storage::PrefKeys;
 using storage::Prefs;
 
-ESCAPE_REGISTER_COMPONENT(Manager02, GameManager) {
+ESCAPE_REGISTER_COMPONENT(Manager02, GirlStage) {
     type.Method("InputAction01", &Manager02::InputAction01);
     type.Method("InputCheck01", &Manager02::InputCheck01);
     type.Method("InputClear01", &Manager02::InputClear01);
@@ -50,7 +45,7 @@ std::optional<StageOpening> Manager02::Opening() const {
 }
 
 void Manager02::GiveStartItems() {
-    GameManager::GiveStartItems();
+    GirlStage::GiveStartItems();
     const bool cased = Prefs::Get(PrefKeys::ITEM_KNIFE2) == "get";
     // A store written before the knife case took its knife once may say both: the cased knife
     // is the one the player holds.
@@ -133,21 +128,8 @@ const GimmickTable<Manager02>& Manager02::LineGimmicks() {
     return rows;
 }
 
-void Manager02::Gimmic(GameObject* obj3d, GameObject* obj2d) {
-    GameManager::Gimmic(obj3d, obj2d);
-    // Also while the base tap limiter holds the base handling back.
-    if (obj3d) RunGimmick(Gimmicks(), *this, obj3d->Name());
-}
-
-void Manager02::TapBtnAction() {
-    GameManager::TapBtnAction();
-    const std::string code = TextGimmic();
-    if (auto face = Sc00_CharaSet::FaceCodeOf(code)) SetFace(*face);
-    RunGimmick(LineGimmicks(), *this, code);
-}
-
 void Manager02::BackBtnAction() {
-    GameManager::BackBtnAction();
+    GirlStage::BackBtnAction();
     if (Advance(intro_flg, 0, 1)) {
         SetActive(st02_arrow, true);
         SetCollider(sc00_up_chara, true);
@@ -162,17 +144,13 @@ void Manager02::BackBtnAction() {
 }
 
 void Manager02::LocationEvent(int screen_num) {
-    GameManager::LocationEvent(screen_num);
+    GirlStage::LocationEvent(screen_num);
     if (screen_num == 2 && Advance(intro_flg, 1, 2)) SetActive(st02_arrow, false);
 }
 
 void Manager02::St02_Basket_Open(bool open, bool sound) {
     if (sound) PlaySound("open_02");
     SetPair(st02_basket_open, open);
-}
-
-void Manager02::FaceChange(SelectCharacter chara, std::string face_num) {
-    if (chara == SelectCharacter::Girl) SetFace(face_num);
 }
 
 // --- Helpers ----------------------------------------------------------------------------------
@@ -185,32 +163,12 @@ bool Holds(const GameManager& g, const char* item_name) {
 
 }  // namespace
 
-void Manager02::SetFace(const std::string& face_num) {
-    if (sc00_chara) sc00_chara->FaceChange(face_num);
-}
-
-void Manager02::ShowArm(size_t pose, bool shown) {
-    if (sc00_chara && pose < sc00_chara->arm.size()) SetActive(sc00_chara->arm[pose], shown);
-}
-
-void Manager02::HideArms() {
-    if (sc00_chara)
-        for (GameObject* arm : sc00_chara->arm) SetActive(arm, false);
-}
-
 // --- Items ------------------------------------------------------------------------------------
-
-void Manager02::Receive(const char* item_name, const char* closeup, int item_line) {
-    ItemGet(item_name, true);
-    UpscreenClose();
-    UpscreenShow(closeup, "item");
-    TextShow("Item", item_line);
-}
 
 void Manager02::GetKnife() {
     Prefs::Set(PrefKeys::ITEM_KNIFE, "get");
     for (GameObject* k : st02_knife) SetActive(k, false);
-    Receive("item_knife_01", "item_knife_01", 0);
+    Receive("item_knife_01", "Item", 0);
 }
 
 void Manager02::GetKnife2() {
@@ -218,66 +176,66 @@ void Manager02::GetKnife2() {
     Prefs::Set(PrefKeys::ITEM_KNIFE2, "get");
     SetActive(st02_knifecase, false);
     ItemUse("item_knife_01");
-    Receive("item_knife_02", "item_knife_02", 2);
+    Receive("item_knife_02", "Item", 2);
 }
 
 void Manager02::GetBasket() {
     SetActive(st02_basket, false);
-    Receive("item_basket_01", "item_basket_01", 4);
+    Receive("item_basket_01", "Item", 4);
 }
 
 void Manager02::GetWood() {
     SetActive(st02_wood, false);
-    Receive("item_wood_01", "item_wood_01", 6);
+    Receive("item_wood_01", "Item", 6);
 }
 
 void Manager02::GetWood2() {
     ItemUse("item_knife_02");
     ItemUse("item_wood_01");
-    Receive("item_wood_02", "item_wood_02", 8);
+    Receive("item_wood_02", "Item", 8);
 }
 
 void Manager02::GetItems() {
     SetActive(st02_items, false);
     ItemGet("item_hammer_01", false);
-    Receive("item_penchi_01", "St02_Items", 10);
+    Receive("item_penchi_01", "Item", 10, "St02_Items");
 }
 
 void Manager02::GetNail() {
     SetActive(st02_nail, false);
     ItemUse("item_hammer_01");
-    Receive("item_hammer_02", "item_hammer_02", 12);
+    Receive("item_hammer_02", "Item", 12);
 }
 
 void Manager02::GetMagicHand() {
     Prefs::Set(PrefKeys::ITEM_ARM, "get");
     for (GameObject* m : st02_magichand) SetActive(m, false);
-    Receive("item_arm_01", "item_arm_01", 14);
+    Receive("item_arm_01", "Item", 14);
 }
 
 void Manager02::GetMagicHand2() {
     Prefs::Set(PrefKeys::ITEM_ARM, "");
     ItemUse("item_hammer_02");
     ItemUse("item_arm_01");
-    Receive("item_arm_02", "item_arm_02", 16);
+    Receive("item_arm_02", "Item", 16);
 }
 
 void Manager02::GetFruits() {
     for (GameObject* f : st02_fruits) SetActive(f, false);
-    Receive("item_fruits_01", "item_fruits_01", 18);
+    Receive("item_fruits_01", "Item", 18);
 }
 
 void Manager02::GetFruits2() {
     ++get_cnt;
     ItemUse("item_fruits_01");
-    Receive("item_fruits_02", "item_fruits_02", 20);
+    Receive("item_fruits_02", "Item", 20);
 }
 
 void Manager02::GetBLT() {
     ++get_cnt;
     SetActive(st02_blt, false);
     ItemUse("item_basket_01");
-    Receive("item_blt_01", "item_blt_01", 22);
+    Receive("item_blt_01", "Item", 22);
 }
 
 void Manager02::UseKnife() {
@@ -433,13 +391,7 @@ Routine Manager02::FallFruits() {
 }
 
 Routine Manager02::OpenLockBasket() {
-    EventMode(true);
-    PlaySound("unlock_01");
-    co_await WaitSeconds(1);
-    EventMode(false);
-    UpscreenClose();
-    UpscreenShow("item_basket_01", "upscreen");
-    TextShow("Common_01", 2);
+    co_await ShowUnlocked("item_basket_01");
     SetActive(st02_input_obj, false);
     if (st02_basket_open.size() > 1) SetCollider(st02_basket_open[1], true);
 }
@@ -456,13 +408,7 @@ Routine Manager02::EatMouth(int cnt) {
 Routine Manager02::ClearEvent() {
     clear_flg = 1;
     SetCollider(sc00_up_chara, false);
-    PadRoutines::LockToolbars(btn, true);
-    ScreenActive(false);
-    platform::RoutineHandle top, bottom;
-    if (top_fade) top = top_fade->StartRoutine(top_fade->FadeOut(1.5f, 1), "FadeOut");
-    if (bottom_fade) bottom = bottom_fade->StartRoutine(bottom_fade->FadeOut(1.5f, 1), "FadeOut");
-    co_await top;
-    co_await bottom;
+    co_await ClearBarsOut();
 
     EventMode(true);
     GameObject* fruit = st02_eat_food.size() > 0 ? st02_eat_food[0] : nullptr;
@@ -482,42 +428,9 @@ Routine Manager02::ClearEvent() {
     co_await EatMouth(2);
     co_await WaitSeconds(0.25);
     EventMode(false);
-    if (bottom_fade) co_await bottom_fade->FadeIn(0.01f, 0);
-    if (btn) btn->bottom_limiter = false;
+    co_await ClearBottomBarIn();
     TextShow("Clear", 0);
     SetCollider(sc00_up_chara, false);
-}
-
-// --- Keypad ---------------------------------------------------------------------------------
-
-void Manager02::InputAction01(int num) {
-    StartRoutine(InputEvent(num), "InputEvent");
-}
-
-Routine Manager02::InputEvent(int num) {
-    co_await PadRoutines::KeyPadPress(st02_input_btns, num, st02_input, "input_01");
-}
-
-void Manager02::InputCheck01() {
-    StartRoutine(CheckEvent(), "CheckEvent");
-}
-
-Routine Manager02::CheckEvent() {
-    co_await PadRoutines::KeyPadCheck(st02_input_btns, st02_input, "input_01");
-}
-
-void Manager02::InputFaild01() {
-    StartRoutine(FaildEvent(), "FaildEvent");
-}
-
-Routine Manager02::FaildEvent() {
-    co_await PadRoutines::WrongEntry(this, [this] {
-        if (st02_input) st02_input->TenkeyReset();
-    });
-}
-
-void Manager02::InputClear01() {
-    StartRoutine(OpenLockBasket(), "OpenLockBasket");
 }
 
 }  // namespace game

@@ -12,19 +12,16 @@
 #include <string>
 #include <vector>
 
-#include "game/framework/GameManager.h"
+#include "game/stages/KeyPad.h"
+#include "game/stages/PadRoutines.h"
+#include "game/stages/StageTables.h"
 #include "platform/core/Routine.h"
 
 namespace game {
 
-class Sc00_CharaSet;
-class St02_Input;
-
-class Manager02 : public GameManager {
+class Manager02 : public StageTables<Manager02> {
     ESCAPE_COMPONENT(Manager02)
 public:
-    ESCAPE_FIELD(Sc00_CharaSet*, sc00_chara);
-    ESCAPE_FIELD(platform::GameObject*, sc00_up_chara);
     ESCAPE_FIELD(platform::GameObject*, st02_arrow);
     ESCAPE_FIELD(platform::GameObject*, st02_hint);
     ESCAPE_FIELD(std::vector<platform::GameObject*>, sc01_handle);
@@ -51,32 +48,22 @@ public:
 
     std::optional<StageOpening> Opening() const override;
     void GiveStartItems() override;
-    void Gimmic(platform::GameObject* obj3d, platform::GameObject* obj2d) override;
-    void TapBtnAction() override;
     void BackBtnAction() override;
     void LocationEvent(int screen_num) override;
+    static const GimmickTable<Manager02>& Gimmicks();      // by tapped object
+    static const GimmickTable<Manager02>& LineGimmicks();  // by a line's gimmick code
 
     // Keypad handlers and the basket's lid, bound in the scene.
-    void InputAction01(int num);
-    void InputCheck01();
-    void InputClear01();
-    void InputFaild01();
+    void InputAction01(int num) { keypad.Press(num); }
+    void InputCheck01() { keypad.Check(); }
+    void InputClear01() { StartRoutine(OpenLockBasket(), "OpenLockBasket"); }
+    void InputFaild01() { keypad.WrongEntry(); }
     void St02_Basket_Open(bool open, bool sound);
-    void FaceChange(SelectCharacter chara, std::string face_num);
 
     // Foods obtained so far (the washed fruit, the sandwich); read by tests.
     int FoodCount() const { return get_cnt; }
 
 private:
-    static const GimmickTable<Manager02>& Gimmicks();      // by tapped object
-    static const GimmickTable<Manager02>& LineGimmicks();  // by a line's gimmick code
-
-    void SetFace(const std::string& face_num);
-    void ShowArm(size_t pose, bool shown);
-    void HideArms();
-    // Every Get: the item arrives selected, the open close-up gives way to the item's own.
-    void Receive(const char* item_name, const char* closeup, int item_line);
-
     void GetKnife();
     void GetKnife2();
     void GetBasket();
@@ -108,11 +95,9 @@ private:
     platform::Routine OpenLockBasket();
     platform::Routine EatMouth(int cnt);
     platform::Routine ClearEvent();
-    platform::Routine InputEvent(int num);
-    platform::Routine CheckEvent();
-    platform::Routine FaildEvent();
 
     int get_cnt = 0;
+    KeyPadHandlers keypad{*this, st02_input_btns, st02_input, "input_01"};
 };
 
 }  // namespace game

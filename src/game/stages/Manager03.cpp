@@ -1,12 +1,8 @@
 #include "game/stages/Manager03.h"
 
-#include "game/framework/BtnManager.h"
 #include "game/framework/ItemManager.h"
 #include "game/framework/ScreenManager.h"
-#include "game/framework/UI_Fade.h"
 #include "game/framework/UpscreenManager.h"
-#include "game/stages/KeyPad.h"
-#include "game/stages/PadRoutines.h"
 #include "game/stages/Sc00_CharaSet.h"
 #include "platform/scene/Engine.h"
 #include "platform/scene/Tween.h"
@@ -18,7 +14,7 @@ using platform::GameObject;
 using platform::Routine;
 using platform::WaitSeconds;
 
-ESCAPE_REGISTER_COMPONENT(Manager03, GameManager) {
+ESCAPE_REGISTER_COMPONENT(Manager03, GirlStage) {
     type.Method("InputAction01", &Manager03::InputAction01);
     type.Method("InputCheck01", &Manager03::InputCheck01);
     type.Method("InputClear01", &Manager03::InputClear01);
@@ -126,21 +122,8 @@ const GimmickTable<Manager03>& Manager03::LineGimmicks() {
     return rows;
 }
 
-void Manager03::Gimmic(GameObject* obj3d, GameObject* obj2d) {
-    GameManager::Gimmic(obj3d, obj2d);
-    // Also while the base tap limiter holds the base handling back.
-    if (obj3d) RunGimmick(Gimmicks(), *this, obj3d->Name());
-}
-
-void Manager03::TapBtnAction() {
-    GameManager::TapBtnAction();
-    const std::string code = TextGimmic();
-    if (auto face = Sc00_CharaSet::FaceCodeOf(code)) SetFace(*face);
-    RunGimmick(LineGimmicks(), *this, code);
-}
-
 void Manager03::BackBtnAction() {
-    GameManager::BackBtnAction();
+    GirlStage::BackBtnAction();
     if (Advance(intro_flg, 0, 1))
         SetActive(st03_arrow, true);
     else if (Advance(clear_flg, 1, 2))
@@ -162,7 +145,7 @@ void Manager03::BackBtnAction() {
 }
 
 void Manager03::LocationEvent(int screen_num) {
-    GameManager::LocationEvent(screen_num);
+    GirlStage::LocationEvent(screen_num);
     if (screen_num == 3 && Advance(intro_flg, 1, 2)) {
         SetActive(st03_arrow, false);
         UpscreenShow("TextUp", "upscreen");
@@ -176,37 +159,7 @@ void Manager03::LocationEvent(int screen_num) {
     }
 }
 
-// --- Helpers ----------------------------------------------------------------------------------
-
-void Manager03::SetFace(const std::string& face_num) {
-    if (sc00_chara) sc00_chara->FaceChange(face_num);
-}
-
-void Manager03::ShowArm(size_t pose, bool shown) {
-    if (sc00_chara) SetActive(At(sc00_chara->arm, pose), shown);
-}
-
-void Manager03::ShowEmo(bool shown) {
-    if (sc00_chara) SetActive(sc00_chara->emo, shown);
-}
-
-void Manager03::HideArms() {
-    if (sc00_chara)
-        for (GameObject* pose : sc00_chara->arm) SetActive(pose, false);
-}
-
-void Manager03::FaceChange(SelectCharacter chara, std::string face_num) {
-    if (chara == SelectCharacter::Girl) SetFace(face_num);
-}
-
 // --- Items ------------------------------------------------------------------------------------
-
-void Manager03::Receive(const char* item_name, const char* text_name, int text_line) {
-    ItemGet(item_name, true);
-    UpscreenClose();
-    UpscreenShow(item_name, "item");
-    TextShow(text_name, text_line);
-}
 
 void Manager03::TakePart(const std::vector<GameObject*>& pictures, const char* item_name,
                          const char* first_text) {
@@ -350,13 +303,7 @@ Routine Manager03::RepairMecha() {
 }
 
 Routine Manager03::OpenLockDrawer() {
-    EventMode(true);
-    PlaySound("unlock_01");
-    co_await WaitSeconds(1);
-    EventMode(false);
-    UpscreenClose();
-    UpscreenShow("Sc03_Desk", "upscreen");
-    TextShow("Common_01", 2);
+    co_await ShowUnlocked("Sc03_Desk");
     SetActive(st03_input_obj, false);
     SetActive(st03_input_room, false);
     if (up_screen) SetCollider(At(up_screen->sc03_drawer_open, 1), true);
@@ -365,50 +312,11 @@ Routine Manager03::OpenLockDrawer() {
 Routine Manager03::ClearEvent() {
     clear_flg = 1;
     SetCollider(sc00_up_chara, false);
-    PadRoutines::LockToolbars(btn, true);
-    ScreenActive(false);
-    platform::RoutineHandle top, bottom;
-    if (top_fade) top = top_fade->StartRoutine(top_fade->FadeOut(1.5f, 1), "FadeOut");
-    if (bottom_fade) bottom = bottom_fade->StartRoutine(bottom_fade->FadeOut(1.5f, 1), "FadeOut");
-    co_await top;
-    co_await bottom;
-    if (bottom_fade) co_await bottom_fade->FadeIn(0.01f, 0);
-    if (btn) btn->bottom_limiter = false;
+    co_await ClearBarsOut();
+    co_await ClearBottomBarIn();
     SetFace("5N10");
     ShowEmo(true);
     TextShow("Clear", 0);
-}
-
-// --- Keypad -----------------------------------------------------------------------------------
-
-void Manager03::InputAction01(int num) {
-    StartRoutine(InputEvent(num), "InputEvent");
-}
-
-Routine Manager03::InputEvent(int num) {
-    co_await PadRoutines::KeyPadPress(st03_input_btns, num, st03_input, "input_01");
-}
-
-void Manager03::InputCheck01() {
-    StartRoutine(CheckEvent(), "CheckEvent");
-}
-
-Routine Manager03::CheckEvent() {
-    co_await PadRoutines::KeyPadCheck(st03_input_btns, st03_input, "input_01");
-}
-
-void Manager03::InputFaild01() {
-    StartRoutine(FaildEvent(), "FaildEvent");
-}
-
-Routine Manager03::FaildEvent() {
-    co_await PadRoutines::WrongEntry(this, [this] {
-        if (st03_input) st03_input->TenkeyReset();
-    });
-}
-
-void Manager03::InputClear01() {
-    StartRoutine(OpenLockDrawer(), "OpenLockDrawer");
 }
 
 }  // namespace game

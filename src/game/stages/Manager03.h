@@ -11,19 +11,16 @@
 #include <string>
 #include <vector>
 
-#include "game/framework/GameManager.h"
+#include "game/stages/KeyPad.h"
+#include "game/stages/PadRoutines.h"
+#include "game/stages/StageTables.h"
 #include "platform/core/Routine.h"
 
 namespace game {
 
-class Sc00_CharaSet;
-class St03_Input;
-
-class Manager03 : public GameManager {
+class Manager03 : public StageTables<Manager03> {
     ESCAPE_COMPONENT(Manager03)
 public:
-    ESCAPE_FIELD(Sc00_CharaSet*, sc00_chara);
-    ESCAPE_FIELD(platform::GameObject*, sc00_up_chara);
     // The clearing's pictures of the girl: 1 at her tree, 2 the bush she pushes through, 3 at
     // the path, 4 the path's girl taking taps, 5 the tree's girl taking taps.
     ESCAPE_FIELD(std::vector<platform::GameObject*>, chara_00);
@@ -45,32 +42,22 @@ public:
     ESCAPE_FIELD(std::vector<platform::GameObject*>, st03_input_btns);
 
     std::optional<StageOpening> Opening() const override;
-    void Gimmic(platform::GameObject* obj3d, platform::GameObject* obj2d) override;
-    void TapBtnAction() override;
     void BackBtnAction() override;
     void LocationEvent(int screen_num) override;
+    static const GimmickTable<Manager03>& Gimmicks();      // by tapped object
+    static const GimmickTable<Manager03>& LineGimmicks();  // by a line's gimmick code
 
     // Keypad handlers bound in the scene.
-    void InputAction01(int num);
-    void InputCheck01();
-    void InputClear01();
-    void InputFaild01();
-    void FaceChange(SelectCharacter chara, std::string face_num);
+    void InputAction01(int num) { keypad.Press(num); }
+    void InputCheck01() { keypad.Check(); }
+    void InputClear01() { StartRoutine(OpenLockDrawer(), "OpenLockDrawer"); }
+    void InputFaild01() { keypad.WrongEntry(); }
 
     // Read by tests.
     int PartsTaken() const { return get_cnt; }
     int MechaState() const { return use_mecha; }
 
 private:
-    static const GimmickTable<Manager03>& Gimmicks();      // by tapped object
-    static const GimmickTable<Manager03>& LineGimmicks();  // by a line's gimmick code
-
-    void SetFace(const std::string& face_num);
-    void ShowArm(size_t pose, bool shown);
-    void ShowEmo(bool shown);
-    void HideArms();
-    // Every Get: the item arrives selected, the open close-up gives way to the item's own.
-    void Receive(const char* item_name, const char* text_name, int text_line);
     // Taking a piece of the bird: the count chooses the pick-up text.
     void TakePart(const std::vector<platform::GameObject*>& pictures, const char* item_name,
                   const char* first_text);
@@ -92,12 +79,10 @@ private:
     platform::Routine RepairMecha();
     platform::Routine OpenLockDrawer();
     platform::Routine ClearEvent();
-    platform::Routine InputEvent(int num);
-    platform::Routine CheckEvent();
-    platform::Routine FaildEvent();
 
     int get_cnt = 0;
     int use_mecha = 0;  // 1 broken, 2 shown to the girl, 3 her text closed
+    KeyPadHandlers keypad{*this, st03_input_btns, st03_input, "input_01"};
 };
 
 }  // namespace game

@@ -90,6 +90,23 @@ Routine PadRoutines::WrongEntry(GameManager* gm, std::function<void()> reset) {
     gm->TextShow("Common_01", 4);
 }
 
+void KeyPadHandlers::Press(int code) {
+    owner_.StartRoutine(PadRoutines::KeyPadPress(keys_, code, pad_(), sound_, before_entry_),
+                        "InputEvent");
+}
+
+void KeyPadHandlers::Check() {
+    owner_.StartRoutine(PadRoutines::KeyPadCheck(keys_, pad_(), sound_), "CheckEvent");
+}
+
+void KeyPadHandlers::WrongEntry() {
+    auto reset = [this] {
+        if (on_wrong_) on_wrong_();
+        if (KeyPad* pad = pad_()) pad->TenkeyReset();
+    };
+    owner_.StartRoutine(PadRoutines::WrongEntry(&owner_, reset), "FaildEvent");
+}
+
 void DelayedCheck::Restart(platform::Component& owner, DialPad* pad) {
     owner.StopRoutine(handle_);
     handle_ = owner.StartRoutine(CheckInvoke(pad), "CheckInvoke");

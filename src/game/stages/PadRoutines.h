@@ -13,6 +13,7 @@
 #pragma once
 
 #include <functional>
+#include <utility>
 #include <vector>
 
 #include "platform/core/Routine.h"
@@ -76,6 +77,50 @@ public:
     static void LockToolbars(BtnManager* btn, bool locked);
     static void SetKeyCollider(platform::GameObject* key, bool enabled);
     static void SetKeySprite(platform::GameObject* key, bool enabled);
+};
+
+// A stage's keypad handlers, each a one-line call of one of these, which starts the routine
+// named after it on the stage's controller:
+//
+//   void InputAction01(int num) { keypad.Press(num); }  // InputEvent
+//   void InputCheck01() { keypad.Check(); }             // CheckEvent
+//   void InputFaild01() { keypad.WrongEntry(); }        // FaildEvent
+//   ...
+//   KeyPadHandlers keypad{*this, st02_input_btns, st02_input, "input_01"};  // after the fields
+//
+// The key list and the pad are read from the controller's fields at each call, since the scene
+// binds them after the controller is made; the pad's class must be complete there (KeyPad.h).
+// What the pad's clear opens stays the stage's own (InputClear01).
+class KeyPadHandlers {
+public:
+    // `before_entry`: a stage's own step between a key's pressed look and its code reaching the
+    // pad (the last stage's lamps); `on_wrong`: one on a wrong code just before the pad's reset
+    // (putting them out).
+    template <class Pad>
+    KeyPadHandlers(GameManager& owner, const std::vector<platform::GameObject*>& keys,
+                   Pad* const& pad, const char* sound, std::function<void()> before_entry = {},
+                   std::function<void()> on_wrong = {})
+        : owner_(owner),
+          keys_(keys),
+          pad_([&pad]() -> KeyPad* { return pad; }),
+          sound_(sound),
+          before_entry_(std::move(before_entry)),
+          on_wrong_(std::move(on_wrong)) {}
+
+    // InputEvent: the pressed look on the key of `code`, the stage's step, the code to the pad.
+    void Press(int code);
+    // CheckEvent: the pressed look on the check key, then the pad's check.
+    void Check();
+    // FaildEvent: PadRoutines::WrongEntry, its reset the stage's step and the pad's reset.
+    void WrongEntry();
+
+private:
+    GameManager& owner_;
+    const std::vector<platform::GameObject*>& keys_;
+    std::function<KeyPad*()> pad_;
+    const char* sound_;
+    std::function<void()> before_entry_;
+    std::function<void()> on_wrong_;
 };
 
 // The pending check of a dial pad judged CHECK_DELAY_SECONDS after the last tap: every tap

@@ -54,6 +54,9 @@ void FormatEvent(std::string& out, const ReplayEvent& e) {
         case ReplayEvent::Kind::Pause:
             out += ' ' + std::to_string(e.number);
             break;
+        case ReplayEvent::Kind::Held:
+            out += ' ' + Quoted(e.text) + ' ' + std::to_string(e.number);
+            break;
         case ReplayEvent::Kind::Down:
         case ReplayEvent::Kind::Up:
             out += ' ' + Number(e.x) + ' ' + Number(e.y) + ' ' + Quoted(e.text);
@@ -156,6 +159,13 @@ bool ParseFrameLines(std::string_view text, size_t& at, int& line_no, std::vecto
             case ReplayEvent::Kind::Pause: {
                 auto v = count_is(2) ? Read<std::int64_t>(w[1]) : std::nullopt;
                 if (!v || (*v != 0 && *v != 1)) return fail("usage: p 1|0");
+                e.number = *v;
+                break;
+            }
+            case ReplayEvent::Kind::Held: {
+                auto v = count_is(3) ? Read<std::int64_t>(w[2]) : std::nullopt;
+                if (!v || (*v != 0 && *v != 1) || w[1].empty()) return fail("usage: h \"KEY\" 1|0");
+                e.text = w[1];
                 e.number = *v;
                 break;
             }
@@ -334,7 +344,8 @@ std::uint64_t ReplayLog::FrameCount(const std::vector<ReplayFrame>& frames) {
 bool ReplayLog::TakesAction(const ReplayFrame& frame) {
     using K = ReplayEvent::Kind;
     for (const ReplayEvent& e : frame.events)
-        if (e.kind == K::Down || e.kind == K::Up || e.kind == K::Key || e.kind == K::Text)
+        if (e.kind == K::Down || e.kind == K::Up || e.kind == K::Key || e.kind == K::Held ||
+            e.kind == K::Text)
             return true;
     return false;
 }

@@ -19,6 +19,7 @@
 //   s "Title"                       a scene loaded between frames
 //   p 1                             the app paused (1) or resumed (0) between frames
 //   k "Space"                       a key pressed between frames
+//   h "Ctrl" 1                      ... a key held down (1) or let go (0) from this frame on
 //   d 540 960 "BtnStart"            the frame saw a press at (540, 960), reaching that object
 //   u 540 960 "BtnStart"            ... a release, reaching that object ("" for none)
 //   m 545 970                       ... the pointer at (545, 970) while pressed
@@ -53,6 +54,7 @@ struct ReplayEvent {
         Scene = 's',
         Pause = 'p',
         Key = 'k',
+        Held = 'h',
         Down = 'd',
         Up = 'u',
         Move = 'm',
@@ -62,11 +64,11 @@ struct ReplayEvent {
     };
     Kind kind = Kind::Down;
     float x = 0, y = 0;  // Down, Up, Move
-    // Scene: its name. Key: the key's name. Down, Up: the object reached. Web: the error.
+    // Scene: its name. Key, Held: the key's name. Down, Up: the object reached. Web: the error.
     std::string text;
-    std::string body;                      // Web: the answer's body
-    std::int64_t number = 0;               // Pause: 1 or 0. Text: the kind. Web: the request number
-    std::int64_t number2 = 0;              // Text: the length (or the editing key). Web: the status
+    std::string body;          // Web: the answer's body
+    std::int64_t number = 0;   // Pause, Held: 1 or 0. Text: the kind. Web: the request number
+    std::int64_t number2 = 0;  // Text: the length (or the editing key). Web: the status
     std::vector<std::uint32_t> positions;  // Async
 
     static ReplayEvent Of(Kind kind, std::string text = {}, std::int64_t number = 0) {
@@ -129,8 +131,8 @@ public:
 
     // The total number of frames.
     static std::uint64_t FrameCount(const std::vector<ReplayFrame>& frames);
-    // True when the frame took in something of the player's: a press or release, a key, typed
-    // text (the frames worth writing down at once).
+    // True when the frame took in something of the player's: a press or release, a key pressed,
+    // held or let go, typed text (the frames worth writing down at once).
     static bool TakesAction(const ReplayFrame& frame);
 
     // A text in double quotes with escapes, and its reading back.

@@ -43,6 +43,14 @@ void Input::PushKey(std::string key) {
     pending_keys_.push_back(std::move(key));
 }
 
+void Input::SetKeyHeld(const std::string& key, bool held) {
+    pending_held_.emplace_back(key, held);
+}
+
+bool Input::KeyHeld(std::string_view key) const {
+    return std::find(held_keys_.begin(), held_keys_.end(), key) != held_keys_.end();
+}
+
 void Input::BeginFrame() {
     down_ = up_ = false;
     Vec2 before = position_;
@@ -69,16 +77,29 @@ void Input::BeginFrame() {
     delta_ = position_ - before;
     keys_ = std::move(pending_keys_);
     pending_keys_.clear();
+    held_changed_.clear();
+    for (auto& [key, held] : pending_held_) {
+        // A key's repeats while it is down change nothing.
+        if (KeyHeld(key) == held) continue;
+        std::erase(held_keys_, key);
+        if (held) held_keys_.push_back(key);
+        held_changed_.emplace_back(std::move(key), held);
+    }
+    pending_held_.clear();
 }
 
 void Input::DropPending() {
     pending_.clear();
     pending_keys_.clear();
+    pending_held_.clear();
 }
 
 void Input::Cancel() {
     pending_.clear();
     pending_keys_.clear();
+    pending_held_.clear();
+    held_keys_.clear();
+    held_changed_.clear();
     keys_.clear();
     down_ = up_ = held_ = false;
     delta_ = {};

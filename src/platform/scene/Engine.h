@@ -24,7 +24,9 @@
 #include <mutex>
 #include <random>
 #include <string>
+#include <string_view>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "platform/core/Math.h"
@@ -75,13 +77,19 @@ public:
     const std::vector<std::string>& KeysPressed() const { return keys_; }
     // Events pushed and not yet applied by a frame.
     bool HasPending() const { return !pending_.empty() || !pending_keys_.empty(); }
+    // Keys the backend reports held down ("Ctrl"), for as long as they are: a change is applied
+    // by the next frame, as a key press is.
+    void SetKeyHeld(const std::string& key, bool held);
+    bool KeyHeld(std::string_view key) const;
+    // The held keys this frame's start changed (a recording keeps them), in order.
+    const std::vector<std::pair<std::string, bool>>& HeldChanged() const { return held_changed_; }
 
     void BeginFrame();  // called by the engine
-    // Forgets a press that has no release yet and every event not yet applied (a playback hands
-    // the pointer back to the player this way).
+    // Forgets a press that has no release yet, the keys held and every event not yet applied (a
+    // playback hands the pointer and keyboard back to the player this way).
     void Cancel();
-    // Forgets the events not yet applied, keeping the pointer's state (a playback drops the
-    // backend's input this way).
+    // Forgets the events not yet applied, keeping the pointer's and held keys' state (a playback
+    // drops the backend's input this way).
     void DropPending();
 
 private:
@@ -92,6 +100,9 @@ private:
     std::vector<PendingEvent> pending_;
     std::vector<std::string> pending_keys_;
     std::vector<std::string> keys_;
+    std::vector<std::string> held_keys_;
+    std::vector<std::pair<std::string, bool>> pending_held_;
+    std::vector<std::pair<std::string, bool>> held_changed_;
     bool down_ = false, up_ = false, held_ = false;
     Vec2 position_{540, 960};
     Vec2 delta_{};

@@ -12,10 +12,13 @@ namespace platform {
 
 std::span<const std::pair<Key, const char*>> EnumNames(Key) {
     static constexpr std::pair<Key, const char*> names[] = {
-        {Key::Left, "Left"},     {Key::Right, "Right"},         {Key::Up, "Up"},
-        {Key::Down, "Down"},     {Key::Space, "Space"},         {Key::Return, "Return"},
-        {Key::Escape, "Escape"}, {Key::BackSpace, "BackSpace"}, {Key::M, "M"},
-        {Key::H, "H"},
+        {Key::Left, "Left"},     {Key::Right, "Right"},
+        {Key::Up, "Up"},         {Key::Down, "Down"},
+        {Key::Space, "Space"},   {Key::Return, "Return"},
+        {Key::Escape, "Escape"}, {Key::BackSpace, "BackSpace"},
+        {Key::M, "M"},           {Key::H, "H"},
+        {Key::S, "S"},           {Key::L, "L"},
+        {Key::Tab, "Tab"},
     };
     return names;
 }

@@ -17,7 +17,7 @@ class Engine;
 class GameObject;
 
 // The keys the backends report (Input::PushKey), by the names they report them with.
-enum class Key { Left, Right, Up, Down, Space, Return, Escape, BackSpace, M, H };
+enum class Key { Left, Right, Up, Down, Space, Return, Escape, BackSpace, M, H, S, L, Tab };
 std::span<const std::pair<Key, const char*>> EnumNames(Key);
 std::optional<Key> KeyFromName(std::string_view name);
 

@@ -217,6 +217,9 @@ void Replay::Apply(ReplayPlayback& p, const ReplayFrame& frame) {
                 engine_.input_.PushKey(e.text);
                 KeyShortcuts::Press(engine_, e.text);
                 break;
+            case K::Held:
+                engine_.input_.SetKeyHeld(e.text, e.number != 0);
+                break;
             case K::Down:
                 engine_.input_.PushPointerDown({e.x, e.y});
                 break;
@@ -319,6 +322,8 @@ void Replay::FrameInput() {
     Input& in = engine_.input_;
     for (const std::string& key : in.KeysPressed())
         frame_.events.push_back(ReplayEvent::Of(ReplayEvent::Kind::Key, key));
+    for (const auto& [key, held] : in.HeldChanged())
+        frame_.events.push_back(ReplayEvent::Of(ReplayEvent::Kind::Held, key, held ? 1 : 0));
     const size_t first_input = frame_.events.size();
     const Vec2 at = in.PointerPosition();
     if (in.PointerDown() || in.PointerUp()) {

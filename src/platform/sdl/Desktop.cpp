@@ -43,10 +43,21 @@ struct KeyName {
     const char* name;
 };
 constexpr KeyName KEY_NAMES[] = {
-    {SDLK_LEFT, "Left"},       {SDLK_RIGHT, "Right"},   {SDLK_UP, "Up"},
-    {SDLK_DOWN, "Down"},       {SDLK_SPACE, "Space"},   {SDLK_RETURN, "Return"},
-    {SDLK_KP_ENTER, "Return"}, {SDLK_ESCAPE, "Escape"}, {SDLK_BACKSPACE, "BackSpace"},
-    {SDLK_AC_BACK, "Escape"},  {SDLK_m, "M"},           {SDLK_h, "H"},
+    {SDLK_LEFT, "Left"},
+    {SDLK_RIGHT, "Right"},
+    {SDLK_UP, "Up"},
+    {SDLK_DOWN, "Down"},
+    {SDLK_SPACE, "Space"},
+    {SDLK_RETURN, "Return"},
+    {SDLK_KP_ENTER, "Return"},
+    {SDLK_ESCAPE, "Escape"},
+    {SDLK_BACKSPACE, "BackSpace"},
+    {SDLK_AC_BACK, "Escape"},
+    {SDLK_m, "M"},
+    {SDLK_h, "H"},
+    {SDLK_s, "S"},
+    {SDLK_l, "L"},
+    {SDLK_TAB, "Tab"},
 };
 
 const char* NameOf(SDL_Keycode key) {
@@ -462,7 +473,12 @@ private:
                 HandleFinger(e.tfinger, e.type);
                 break;
             case SDL_KEYDOWN:
-                if (!e.key.repeat) HandleKey(e.key.keysym.sym);
+            case SDL_KEYUP:
+                // Control is held, not pressed: it fast-forwards text while it is down.
+                if (e.key.keysym.sym == SDLK_LCTRL || e.key.keysym.sym == SDLK_RCTRL)
+                    engine_.GetInput().SetKeyHeld("Ctrl", e.type == SDL_KEYDOWN);
+                else if (e.type == SDL_KEYDOWN && !e.key.repeat)
+                    HandleKey(e.key.keysym.sym);
                 break;
             default:
                 break;

@@ -23,7 +23,6 @@ namespace {
 constexpr float BANNER_WIDTH = 960, BANNER_HEIGHT = 140;
 constexpr float MREC_WIDTH = 900, MREC_HEIGHT = 750;
 constexpr float CLOSE_SIZE = 140, CLOSE_MARGIN = 40;
-constexpr float LABEL_INSET = 30;  // from the top edge of a panel to its label's centre
 
 const char* SpriteName(AdFormat format) {
     switch (format) {
@@ -75,6 +74,8 @@ AdNetwork::Settings AdNetwork::Settings::FromConfig(const Config& config) {
     s.display_fail = config.GetBool("ads.display_fail", s.display_fail);
     s.auto_close = config.GetBool("ads.auto_close", s.auto_close);
     s.close_early = config.GetBool("ads.close_early", s.close_early);
+    s.mrec_floor = static_cast<float>(
+        std::clamp(config.GetFloat("ads.mrec_floor", s.mrec_floor), -960.0, 960.0 - 100.0));
     return s;
 }
 
@@ -238,12 +239,15 @@ void AdNetwork::NotifyInitialised() {
 
 void AdNetwork::CreatePanel(AdFormat format, const std::string& unit, AdPosition position) {
     std::lock_guard lock(mutex_);
+    const bool fresh = !panels_.count({format, unit});
     Panel& p = panels_[{format, unit}];
     changed_ = true;
     PostTickLocked();
     p.format = format;
     p.position = position;
     p.shown = false;
+    // Panels start on different adverts, and each goes on to its next one when shown again.
+    if (fresh) p.creative = next_creative_++ % Creatives().size();
 }
 
 void AdNetwork::SetPanelShown(AdFormat format, const std::string& unit, bool shown) {
@@ -257,7 +261,11 @@ void AdNetwork::SetPanelShown(AdFormat format, const std::string& unit, bool sho
                        unit + "'");
         return;
     }
-    it->second.shown = shown;
+    // A panel that comes back into view shows its next advert.
+    Panel& p = it->second;
+    if (shown && !p.shown && p.ever_shown) p.creative = (p.creative + 1) % Creatives().size();
+    if (shown) p.ever_shown = true;
+    p.shown = shown;
     changed_ = true;
     PostTickLocked();
 }
@@ -371,7 +379,13 @@ void AdNetwork::Show(AdFormat format, const std::string& unit) {
         });
         return;
     }
-    video_ = Video{next_show_++, format, unit, NowLocked() + settings_.video_seconds, false, false};
+    video_ = Video{next_show_++,
+                   format,
+                   unit,
+                   NowLocked() + settings_.video_seconds,
+                   false,
+                   false,
+                   next_creative_++ % Creatives().size()};
     video_active_ = true;
     const uint64_t id = video_.show_id;
     ScheduleLocked(0, [this, format, unit] {
@@ -531,17 +545,87 @@ void AdNetwork::Tick() {
     SyncPanels();
 }
 
-GameObject* AdNetwork::MakePanelObject(AdFormat format, const std::string& unit) {
+const std::vector<AdNetwork::Creative>& AdNetwork::Creatives() {
+    static const std::vector<Creative> creatives = {
+        {"Marble Meadow", "Roll, match and bloom: 300 levels of sunny puzzles.", "Play free",
+         "ad_icon_marble", "ad_art_marble"},
+        {"Kite Harbor", "Build the breeziest harbour in the bay.", "Install", "ad_icon_kite",
+         "ad_art_kite"},
+        {"Dragon Post", "Deliver letters on dragonback over the peaks.", "Play now",
+         "ad_icon_dragon", "ad_art_dragon"},
+    };
+    return creatives;
+}
+
+namespace {
+
+UILabel* AddLabel(Scene& scene, const char* name, GameObject* parent, int font_size, Color color,
+                  int depth) {
+    GameObject* o = MakeUIObject(scene, name, parent);
+    auto* label = o->AddComponent<UILabel>();
+    label->font_size = font_size;
+    label->color = color;
+    label->depth = depth;
+    return label;
+}
+
+UISprite* AddSprite(Scene& scene, const char* name, GameObject* parent, int depth) {
+    GameObject* o = MakeUIObject(scene, name, parent);
+    auto* sprite = o->AddComponent<UISprite>();
+    sprite->depth = depth;
+    return sprite;
+}
+
+// The parts of an advert, made once per panel and filled by ShowCreative.
+void MakeAdvertParts(Scene& scene, GameObject* parent, int depth, int title_size, int line_size,
+                     Color title_color, Color line_color) {
+    AddSprite(scene, "AdPicture", parent, depth);
+    AddSprite(scene, "AdIcon", parent, depth + 1);
+    AddLabel(scene, "AdTitle", parent, title_size, title_color, depth + 1);
+    AddLabel(scene, "AdLine", parent, line_size, line_color, depth + 1);
+    UISprite* cta = AddSprite(scene, "AdCallToAction", parent, depth + 1);
+    cta->sprite = "ad_cta";
+    UILabel* words = AddLabel(scene, "AdCallToActionLabel", cta->game_object(), title_size - 4,
+                              {1, 1, 1, 1}, depth + 2);
+    words->alignment = TextAlign::Center;
+}
+
+void Place(GameObject& panel, const char* part, Vec3 pos, float w, float h) {
+    GameObject* o = panel.FindChild(part);
+    if (!o) return;
+    o->SetLocalPosition(pos);
+    if (auto* sprite = o->GetComponent<UISprite>()) {
+        sprite->width = w;
+        sprite->height = h;
+    }
+    if (auto* label = o->GetComponent<UILabel>()) label->width = w;
+}
+
+}  // namespace
+
+void AdNetwork::ShowCreative(GameObject& object, const Creative& creative) {
+    auto set = [&](const char* part, const char* sprite_or_text) {
+        GameObject* o = object.FindChild(part);
+        if (!o) return;
+        if (auto* sprite = o->GetComponent<UISprite>()) sprite->sprite = sprite_or_text;
+        if (auto* label = o->GetComponent<UILabel>()) label->SetText(sprite_or_text);
+    };
+    set("AdPicture", creative.picture);
+    set("AdIcon", creative.icon);
+    set("AdTitle", creative.title);
+    set("AdLine", creative.line);
+    if (GameObject* cta = object.FindChild("AdCallToAction"))
+        if (GameObject* words = cta->FindChild("AdCallToActionLabel"))
+            words->GetComponent<UILabel>()->SetText(creative.call_to_action);
+}
+
+GameObject* AdNetwork::MakePanelObject(AdFormat format) {
     Scene& scene = *game_object()->GetScene();
     GameObject* o = MakeUIObject(scene, SpriteName(format), ui_root_);
     o->AddComponent<UISprite>()->sprite = SpriteName(format);
-    GameObject* l = MakeUIObject(scene, std::string(SpriteName(format)) + "_label", o);
-    auto* label = l->AddComponent<UILabel>();
-    label->alignment = TextAlign::Center;
-    label->depth = 1;
-    label->color = {0.1f, 0.1f, 0.1f, 1};
-    label->font_size = 36;
-    label->SetText("AD  " + unit);
+    MakeAdvertParts(scene, o, 1, format == AdFormat::Banner ? 36 : 44,
+                    format == AdFormat::Banner ? 24 : 30, {0.12f, 0.12f, 0.14f, 1},
+                    {0.35f, 0.36f, 0.4f, 1});
     return o;
 }
 
@@ -552,18 +636,60 @@ void AdNetwork::LayOutPanel(GameObject& object, const Panel& panel) {
     float h = banner ? BANNER_HEIGHT : MREC_HEIGHT;
     Vec3 top = engine_->ScreenToUI({safe.x + safe.w / 2, safe.y});
     Vec3 bottom = engine_->ScreenToUI({safe.x + safe.w / 2, safe.y + safe.h});
-    Vec3 pos = panel.position == AdPosition::TopCenter ? Vec3{top.x, top.y - h / 2, 0}
-                                                       : Vec3{bottom.x, bottom.y + h / 2, 0};
+    // The rectangle keeps to the room between the top of the safe area and its floor.
+    float scale = 1;
+    if (!banner && top.y - h < settings_.mrec_floor)
+        scale = std::max(0.2f, (top.y - settings_.mrec_floor) / h);
+    Vec3 pos = panel.position == AdPosition::TopCenter
+                   ? Vec3{top.x, top.y - h * scale / 2, 0}
+                   : Vec3{bottom.x, bottom.y + h * scale / 2, 0};
     object.SetLocalPosition(pos);
+    object.SetLocalScale({scale, scale, 1});
     auto* sprite = object.GetComponent<UISprite>();
     sprite->width = w;
     sprite->height = h;
-    // Above the middle, where a placeholder picture writes its own name.
-    if (!object.Children().empty()) {
-        GameObject& child = *object.Children().front();
-        if (auto* label = child.GetComponent<UILabel>()) label->width = w;
-        child.SetLocalPosition({0, h / 2 - LABEL_INSET, 0});
+    if (banner) {
+        // Icon, title over its line, the call to action at the right; no picture.
+        Place(object, "AdPicture", {0, 0, 0}, 0, 0);
+        // Clear of the "AD" mark in the corner.
+        Place(object, "AdIcon", {-w / 2 + 112, -4, 0}, 104, 104);
+        const float text_w = w - 200 - 270;
+        Place(object, "AdTitle", {-w / 2 + 180 + text_w / 2, 22, 0}, text_w, 0);
+        Place(object, "AdLine", {-w / 2 + 180 + text_w / 2, -24, 0}, text_w, 0);
+        Place(object, "AdCallToAction", {w / 2 - 135, 0, 0}, 230, 80);
+    } else {
+        Place(object, "AdPicture", {0, h / 2 - 62 - 215, 0}, 860, 430);  // under the "AD" mark
+        Place(object, "AdIcon", {-w / 2 + 90, -h / 2 + 150, 0}, 130, 130);
+        const float text_w = w - 200 - 40;
+        Place(object, "AdTitle", {-w / 2 + 180 + text_w / 2, -h / 2 + 190, 0}, text_w, 0);
+        Place(object, "AdLine", {-w / 2 + 180 + text_w / 2, -h / 2 + 130, 0}, text_w, 0);
+        Place(object, "AdCallToAction", {w / 2 - 160, -h / 2 + 60, 0}, 260, 90);
     }
+    if (GameObject* cta = object.FindChild("AdCallToAction"))
+        Place(*cta, "AdCallToActionLabel", {0, 4, 0}, 220, 0);
+}
+
+Rect AdNetwork::MRecRect(const std::string& unit) const {
+    auto it = panel_objects_.find({AdFormat::MRec, unit});
+    if (it == panel_objects_.end() || !it->second) return {};
+    const GameObject& o = *it->second;
+    const auto* sprite = o.GetComponent<UISprite>();
+    const float scale = o.LocalScale().x;
+    const Vec3 p = o.LocalPosition();
+    const float w = sprite->width * scale, h = sprite->height * scale;
+    return {p.x - w / 2, p.y - h / 2, w, h};
+}
+
+std::string AdNetwork::ShownAdvert(AdFormat format, const std::string& unit) const {
+    if (format == AdFormat::Interstitial || format == AdFormat::Rewarded) {
+        if (!video_object_ || !video_object_->ActiveSelf()) return {};
+        const GameObject* title = video_object_->FindChild("AdTitle");
+        return title ? title->GetComponent<UILabel>()->text : std::string();
+    }
+    auto it = panel_objects_.find({format, unit});
+    if (it == panel_objects_.end() || !it->second || !it->second->ActiveSelf()) return {};
+    const GameObject* title = it->second->FindChild("AdTitle");
+    return title ? title->GetComponent<UILabel>()->text : std::string();
 }
 
 void AdNetwork::MakeVideoObject() {
@@ -577,14 +703,24 @@ void AdNetwork::MakeVideoObject() {
     video_object_->AddComponent<BoxCollider2D>();  // the video takes every tap
     video_object_->AddComponent<UIButton>()->on_click.AddListener([this] { ClickVideo(); });
 
+    MakeAdvertParts(scene, video_object_, 11, 68, 40, {1, 1, 1, 1}, {0.8f, 0.83f, 0.88f, 1});
+    Place(*video_object_, "AdPicture", {0, 330, 0}, 1000, 500);
+    Place(*video_object_, "AdIcon", {-330, -60, 0}, 200, 200);
+    Place(*video_object_, "AdTitle", {110, -20, 0}, 600, 0);
+    Place(*video_object_, "AdLine", {0, -230, 0}, 880, 0);
+    video_object_->FindChild("AdLine")->GetComponent<UILabel>()->alignment = TextAlign::Center;
+    Place(*video_object_, "AdCallToAction", {0, -420, 0}, 420, 145);
+    if (GameObject* cta = video_object_->FindChild("AdCallToAction"))
+        Place(*cta, "AdCallToActionLabel", {0, 6, 0}, 380, 0);
+
     GameObject* l = MakeUIObject(scene, "ad_video_label", video_object_);
-    l->SetLocalPosition({0, 300, 0});
+    l->SetLocalPosition({0, 720, 0});
     video_label_ = l->AddComponent<UILabel>();
     video_label_->alignment = TextAlign::Center;
-    video_label_->width = 900;
-    video_label_->font_size = 60;
-    video_label_->depth = 11;
-    video_label_->color = {0.1f, 0.1f, 0.1f, 1};
+    video_label_->width = 600;
+    video_label_->font_size = 40;
+    video_label_->depth = 12;
+    video_label_->color = {0.95f, 0.78f, 0.3f, 1};
 
     const Rect safe = engine_->SafeArea();
     close_button_ = MakeUIObject(scene, "BtnAdClose", video_object_);
@@ -594,7 +730,7 @@ void AdNetwork::MakeVideoObject() {
     auto* x = close_button_->AddComponent<UISprite>();
     x->sprite = "ad_close";
     x->width = x->height = CLOSE_SIZE;
-    x->depth = 12;
+    x->depth = 13;
     close_button_->AddComponent<BoxCollider2D>();
     auto* close = close_button_->AddComponent<UIButton>();
     close->on_click.AddListener([this] { CloseVideo(); });
@@ -623,8 +759,14 @@ void AdNetwork::SyncPanels() {
     }
     for (auto& [key, panel] : panels) {
         GameObject*& object = panel_objects_[key];
-        if (!object) object = MakePanelObject(key.first, key.second);
+        if (!object) object = MakePanelObject(key.first);
         LayOutPanel(*object, panel);
+        auto shown_creative = panel_creative_shown_.find(key);
+        if (shown_creative == panel_creative_shown_.end() ||
+            shown_creative->second != panel.creative) {
+            ShowCreative(*object, Creatives()[panel.creative]);
+            panel_creative_shown_[key] = panel.creative;
+        }
         object->SetActive(panel.shown);
     }
     if (!video_object_) {
@@ -635,8 +777,16 @@ void AdNetwork::SyncPanels() {
     if (!video_active) return;
     // Frame times add up with rounding errors: a hair over a whole second is that second.
     int remaining = static_cast<int>(std::ceil(std::max(0.0, video.ends_at - clock - 1e-6)));
-    std::string kind = video.format == AdFormat::Rewarded ? "Rewarded video" : "Interstitial";
-    video_label_->SetText("AD\n" + kind + "\n" + video.unit + "\n" + std::to_string(remaining));
+    if (video_show_drawn_ != video.show_id) {
+        ShowCreative(*video_object_, Creatives()[video.creative]);
+        video_show_drawn_ = video.show_id;
+    }
+    const bool rewarded = video.format == AdFormat::Rewarded;
+    if (video.ended)
+        video_label_->SetText(rewarded ? "Reward earned" : "");
+    else
+        video_label_->SetText((rewarded ? "Reward in " : "Ad ends in ") +
+                              std::to_string(remaining) + " s");
     close_button_->SetActive(video.ended && !video.closing);
 }
 

@@ -1,13 +1,18 @@
 // The ad-mediation service: our own demo ad network, so that every ad feature works on the
 // desktop and in tests with real timings, fill failures and callbacks. It serves four formats
 // for ad unit ids chosen by the caller:
-//   - a banner (bottom centre) and a medium rectangle (top centre): placeholder panels, a sprite
-//     "ad_banner" / "ad_mrec" with a label "AD" and the unit id, created hidden and shown or
+//   - a banner (bottom centre) and a medium rectangle (top centre), created hidden and shown or
 //     hidden on request;
 //   - an interstitial and a rewarded video: loaded after a delay (or not: fill rate, forced
-//     failures), then shown full screen as a placeholder "ad_video" with a countdown of the
-//     video's remaining seconds; when the video has ended its close button "BtnAdClose" appears.
-//     A tap on the video itself counts as a click.
+//     failures), then shown full screen with a countdown of the video's remaining seconds; when
+//     the video has ended its close button "BtnAdClose" appears. A tap on the video itself
+//     counts as a click.
+// Each shows a drawn advert of a made-up game (Creatives(): its icon, picture, title, line and
+// call to action), the next one in turn each time a panel comes into view or a video starts;
+// unit ids are the caller's business and never shown. The medium rectangle stays above the
+// line ads.mrec_floor (UI pixels from the screen's centre, default 190): where the safe area
+// leaves it less room it is drawn smaller, so the panels the game keeps below that line (its
+// menu, its hint panel) never lie under it.
 //
 // Design. The service is a component on "__AdNetwork" in the engine's persistent scene, found or
 // created by Instance(), with one worker thread. Requests may come from any thread. They schedule
@@ -69,6 +74,20 @@ public:
     static constexpr const char* REWARD_LABEL = "reward";
     static constexpr int REWARD_AMOUNT = 1;
 
+    // A made-up game's advert.
+    struct Creative {
+        const char* title;
+        const char* line;
+        const char* call_to_action;
+        const char* icon;  // sprite names
+        const char* picture;
+    };
+    static const std::vector<Creative>& Creatives();
+    // The title of the advert a panel or the video shows now; empty when none is shown.
+    std::string ShownAdvert(AdFormat format, const std::string& unit = "") const;
+    // The medium rectangle's area in UI pixels as laid out now (x, y: lower left).
+    Rect MRecRect(const std::string& unit) const;
+
     struct Settings {
         double fill_rate = 1;
         double load_delay = 0.5;
@@ -78,6 +97,7 @@ public:
         bool display_fail = false;
         bool auto_close = false;
         bool close_early = false;
+        float mrec_floor = 190;
         // Out-of-range values are clamped; an unknown reward order keeps the default (logged).
         static Settings FromConfig(const Config& config);
     };
@@ -164,6 +184,8 @@ private:
         AdPosition position = AdPosition::BottomCenter;
         bool adaptive = false;
         bool shown = false;
+        bool ever_shown = false;
+        size_t creative = 0;
     };
     struct Video {
         uint64_t show_id = 0;
@@ -172,6 +194,7 @@ private:
         double ends_at = 0;
         bool ended = false;
         bool closing = false;
+        size_t creative = 0;
     };
     struct Registered {
         int id = 0;
@@ -204,8 +227,9 @@ private:
     double NowLocked() const;  // the service's time for what is scheduled now
     void Tick();
     void SyncPanels();
-    GameObject* MakePanelObject(AdFormat format, const std::string& unit);
+    GameObject* MakePanelObject(AdFormat format);
     void LayOutPanel(GameObject& object, const Panel& panel);
+    static void ShowCreative(GameObject& object, const Creative& creative);
     void MakeVideoObject();
 
     Engine* engine_ = nullptr;
@@ -248,7 +272,10 @@ private:
     GameObject* ui_root_ = nullptr;
     GameObject* video_object_ = nullptr;
     GameObject* close_button_ = nullptr;
-    UILabel* video_label_ = nullptr;
+    UILabel* video_label_ = nullptr;  // the countdown
+    size_t next_creative_ = 0;
+    uint64_t video_show_drawn_ = 0;  // the show whose advert the video object holds
+    std::map<std::pair<AdFormat, std::string>, size_t> panel_creative_shown_;
 };
 
 }  // namespace platform

@@ -17,6 +17,10 @@ namespace platform {
 
 enum class AudioCategory { Music, BGS, SE };
 
+// The two volumes a player sets: music (the "music" category, the sound manager's music
+// channel) and effects (the "BGS" and "SE" categories, its effect channels).
+enum class PlayerVolume { Music, Effects };
+
 // "music", "BGS", "SE" (the spelling the game uses); nullopt for anything else.
 std::optional<AudioCategory> ParseAudioCategory(std::string_view text);
 const char* AudioCategoryName(AudioCategory category);

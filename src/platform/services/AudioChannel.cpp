@@ -45,6 +45,16 @@ void AudioChannel::EndVoice() {
     voice_ = 0;
 }
 
+float AudioChannel::OutGain() const {
+    if (mute_) return 0.0f;
+    return kit_ ? volume_ * kit_->GetPlayerVolume(group_) : volume_;
+}
+
+void AudioChannel::SetPlayerGroup(PlayerVolume group) {
+    group_ = group;
+    SendGain();
+}
+
 void AudioChannel::SendGain() {
     // The sound manager sets every channel's volume every frame: only a new one is news.
     if (voice_ == 0 || !kit_ || OutGain() == sent_gain_) return;

@@ -11,6 +11,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/services/AudioCatalogue.h"
+
 namespace platform {
 
 class AudioKit;
@@ -43,6 +45,9 @@ public:
     float Volume() const { return volume_; }
     void SetMute(bool mute);
     bool Mute() const { return mute_; }
+    // Whose volume of the player's scales this channel (effects unless set).
+    void SetPlayerGroup(PlayerVolume group);
+    PlayerVolume PlayerGroup() const { return group_; }
 
 private:
     friend class AudioKit;
@@ -53,7 +58,7 @@ private:
     void StartVoice();
     void EndVoice();
     void SendGain();
-    float OutGain() const { return mute_ ? 0.0f : volume_; }
+    float OutGain() const;
 
     AudioKit* kit_;
     std::string clip_;
@@ -65,6 +70,7 @@ private:
     bool voice_loops_ = false;  // how the running voice was started
     float volume_ = 1;
     bool mute_ = false;
+    PlayerVolume group_ = PlayerVolume::Effects;
     int voice_ = 0;         // 0 = none
     float sent_gain_ = -1;  // the running voice's gain as the backend last heard it
 };

@@ -330,7 +330,10 @@ float AudioKit::Envelope(const Voice& v) const {
 
 float AudioKit::VoiceGain(const Voice& v) const {
     const AudioItem& item = catalogue_.items[v.item];
-    return item.volume * category_volume_[CategoryIndex(item.category)] * Envelope(v) * master_;
+    const PlayerVolume group =
+        item.category == AudioCategory::Music ? PlayerVolume::Music : PlayerVolume::Effects;
+    return item.volume * category_volume_[CategoryIndex(item.category)] * Envelope(v) * master_ *
+           GetPlayerVolume(group);
 }
 
 int AudioKit::StartVoice(size_t item_index, std::optional<double> fade_in) {
@@ -575,6 +578,17 @@ void AudioKit::Update(double real_dt) {
     if (pause_pending_ && ramp_length_ == 0) PauseNow();
     PushGains();
     for (AudioChannel* channel : channels_) channel->Advance(real_dt);
+}
+
+void AudioKit::SetPlayerVolume(PlayerVolume group, float volume) {
+    player_volume_[static_cast<int>(group)] =
+        std::isfinite(volume) ? std::clamp(volume, 0.0f, 1.0f) : 1.0f;
+    PushGains();
+    for (AudioChannel* channel : channels_) channel->SendGain();
+}
+
+float AudioKit::GetPlayerVolume(PlayerVolume group) const {
+    return player_volume_[static_cast<int>(group)];
 }
 
 void AudioKit::PushGains() {

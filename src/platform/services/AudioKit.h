@@ -15,7 +15,10 @@
 //   A one-shot may overlap itself (up to MAX_VOICES_PER_ITEM; the oldest gives way).
 // - The music slot holds one item: PlayMusic replaces the track in it (at once), StopMusic fades
 //   it out. Music items can also be played and stopped by name like any item; it is one voice.
-// - Voice volume = item volume x category volume x fade envelope x the pause/resume fade.
+// - Voice volume = item volume x category volume x fade envelope x the pause/resume fade x the
+//   player's volume of its group (PlayerVolume). The game sets category volumes (an ending
+//   lowers the effects and restores them); the player's volumes are factors of their own on top,
+//   so neither overwrites the other. The sound manager's channels take the player's factor too.
 // - PauseAll holds every voice (time stands still; IsPlaying stays true, so the game's "stop if
 //   playing" guards still work); voices started while paused wait for ResumeAll. A stop with a
 //   fade while paused takes effect at once. The channels of the sound manager are not paused
@@ -121,6 +124,10 @@ public:
     void SetCategoryVolume(std::string_view category, float volume);
     float CategoryVolume(std::string_view category) const;
 
+    // The player's volumes, 0..1 (1 at start), applied at once to what plays.
+    void SetPlayerVolume(PlayerVolume group, float volume);
+    float GetPlayerVolume(PlayerVolume group) const;
+
     // Everything.
     void PauseAll(double fade_seconds = 0);
     void ResumeAll(double fade_seconds = 0);
@@ -212,7 +219,8 @@ private:
     std::vector<Voice> voices_;                           // in start order
     int next_id_ = 1;
     float category_volume_[3] = {1, 1, 1};
-    int music_voice_ = 0;  // 0 = none
+    float player_volume_[2] = {1, 1};  // by PlayerVolume
+    int music_voice_ = 0;              // 0 = none
     std::string music_name_;
     bool paused_ = false;
     bool pause_pending_ = false;  // PauseAll with a fade: pauses when the master fade ends

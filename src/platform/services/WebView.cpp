@@ -196,7 +196,8 @@ void WebView::EnsurePanel() {
     page->AddComponent<BoxCollider2D>();
     auto* button = page->AddComponent<UIButton>();
     button->on_click.AddListener([this] {
-        if (open_links_externally) OpenExternally();
+        // A page of cards opens what a card links to, not the page itself.
+        if (open_links_externally && cards_.empty()) OpenExternally();
     });
     MakeLabel(scene, "Title", page, 44, {0.12f, 0.15f, 0.2f, 1});
     MakeLabel(scene, "Address", page, 26, {0.35f, 0.4f, 0.45f, 1});
@@ -225,10 +226,72 @@ void WebView::Layout() {
         top += label->height + 16;
     };
     place("Title", title_);
-    place("Address", url_);
+    place("Address", cards_.empty() ? url_ : std::string());
+    LayoutCards();
     auto* status = page->FindChild("Status")->GetComponent<UILabel>();
     page->FindChild("Status")->SetLocalPosition({0, 0, 0});
     status->width = std::max(frame_.w - 40, 1.f);
+}
+
+void WebView::ShowCards(const std::string& heading, std::vector<Card> cards) {
+    if (cards.size() > MAX_CARDS) cards.resize(MAX_CARDS);
+    cards_ = std::move(cards);
+    title_ = heading;
+    SetStatus("");
+    Layout();
+}
+
+void WebView::LayoutCards() {
+    GameObject* page = panel_->FindChild("Page");
+    // The cards of a page before go at the end of the frame; hidden now, and passed over.
+    for (auto& child : page->Children())
+        if (child->Name() == "Cards" && !child->IsDestroyed()) {
+            child->SetActive(false);
+            GameObject::Destroy(child.get());
+        }
+    if (cards_.empty()) return;
+    Scene& scene = engine_->Persistent();
+    GameObject* list = MakeChild(scene, "Cards", page);
+    const float gap = 24, width = std::max(frame_.w - 60, 1.f);
+    const float top = frame_.h / 2 - 150;  // below the heading
+    const float height =
+        std::min(240.f, (frame_.h - 190) / static_cast<float>(cards_.size()) - gap);
+    for (size_t i = 0; i < cards_.size(); ++i) {
+        const Card& card = cards_[i];
+        GameObject* o = MakeChild(scene, "Card", list);
+        o->SetLocalPosition({0, top - height / 2 - static_cast<float>(i) * (height + gap), 0});
+        auto* bg = o->AddComponent<UISprite>();
+        bg->sprite = "webview_card";
+        bg->width = width;
+        bg->height = height;
+        bg->depth = 2;
+        if (IsOpenableUrl(card.link)) {
+            o->AddComponent<BoxCollider2D>();
+            std::string link = card.link;
+            o->AddComponent<UIButton>()->on_click.AddListener([link] { OpenInBrowser(link); });
+        }
+        const float pic = height - 30;
+        GameObject* p = MakeChild(scene, "Picture", o);
+        p->SetLocalPosition({-width / 2 + 15 + pic / 2, 0, 0});
+        auto* picture = p->AddComponent<UISprite>();
+        picture->sprite = card.picture;
+        picture->width = picture->height = pic;
+        picture->depth = 3;
+        const float text_x = -width / 2 + 45 + pic,
+                    text_w = width - pic - 120;  // clear of the chevron
+        UILabel* title = MakeLabel(scene, "CardTitle", o, 40, {0.23f, 0.16f, 0.12f, 1});
+        title->alignment = TextAlign::Left;
+        title->width = text_w;
+        title->depth = 3;
+        title->SetText(card.title);
+        title->game_object()->SetLocalPosition({text_x + text_w / 2, height / 2 - 50, 0});
+        UILabel* line = MakeLabel(scene, "CardText", o, 28, {0.42f, 0.31f, 0.23f, 1});
+        line->alignment = TextAlign::Left;
+        line->width = text_w;
+        line->depth = 3;
+        line->SetText(card.text);
+        line->game_object()->SetLocalPosition({text_x + text_w / 2, -10, 0});
+    }
 }
 
 void WebView::SetStatus(const std::string& text) {
@@ -253,6 +316,8 @@ void WebView::Load(const std::string& url) {
     Stop();
     url_ = url;
     title_.clear();
+    body_.clear();
+    cards_.clear();
     EnsurePanel();
     Layout();
     if (!IsOpenableUrl(url)) {
@@ -335,7 +400,8 @@ void WebView::Finish() {
     loading_ = false;
     auto r = std::move(request_);
     if (r->Succeeded()) {
-        title_ = ExtractTitle(r->Text());
+        body_ = r->Text();
+        title_ = ExtractTitle(body_);
         Layout();
         SetStatus(open_links_externally ? "Tap to open in the browser." : "");
         OnPageFinished.Invoke(*this, static_cast<int>(r->StatusCode()), url_);

@@ -9,6 +9,11 @@
 // remove itself while it is called. Show()/Hide() switch the panel; it is drawn only while its
 // owner's object is active, and goes with the component.
 //
+// A page of cards: the maker's own pages are data, not HTML (a list of games, each a title, a
+// picture of the app and a link). Whoever knows that data (the in-house ad page) reads Body()
+// once the page finished and hands the cards to ShowCards(); the view then shows them in place
+// of the title and address, each card opening its own link in the browser when tapped.
+//
 // Opening in the browser: OpenExternally() (and a tap on the page when open_links_externally is
 // set) start the program of the setting webview.browser (default xdg-open) with the address as
 // its only argument, through posix_spawn: no shell ever sees the address, and only http and
@@ -57,6 +62,14 @@ public:
         int next_ = 1;
     };
 
+    struct Card {
+        std::string title;
+        std::string text;     // a line under the title, may be empty
+        std::string picture;  // a sprite name of the app
+        std::string link;     // opened in the browser on a tap; not http(s): the card is inert
+    };
+    static constexpr size_t MAX_CARDS = 6;
+
     // Editor fields.
     bool open_links_externally = false;  // a tap on the page opens it in the system browser
     int panel_depth = 1000;              // UIPanel depth of the panel (above the game's UI)
@@ -87,6 +100,13 @@ public:
     bool RequestClose();
     // Opens the loaded address in the system browser; false when it was not opened.
     bool OpenExternally();
+
+    // Shows `cards` (at most MAX_CARDS) under `heading` in place of the page's title and
+    // address, until the next Load.
+    void ShowCards(const std::string& heading, std::vector<Card> cards);
+    const std::vector<Card>& Cards() const { return cards_; }
+    // The text of the page last loaded (empty before it finished, or after an error).
+    const std::string& Body() const { return body_; }
 
     bool IsShown() const { return shown_; }
     bool IsLoading() const { return loading_; }
@@ -122,8 +142,12 @@ private:
     void SetStatus(const std::string& text);
     void Release();
 
+    void LayoutCards();
+
     std::string url_;
     std::string title_;
+    std::string body_;
+    std::vector<Card> cards_;
     bool loading_ = false;
     bool started_pending_ = false;
     bool refused_ = false;

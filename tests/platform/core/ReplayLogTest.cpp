@@ -44,7 +44,9 @@ ReplayRecording EveryKind() {
         Frame(1.0 / 60, {}, 119),
         Frame(0.0171234, {ReplayEvent::At(K::Down, 540.25f, 960, "BtnTap")}),
         Frame(0.0171234, {ReplayEvent::At(K::Move, 541, 961)}),
-        Frame(0.0171234, {ReplayEvent::At(K::Up, 541, 961, "")}),
+        Frame(0.0171234,
+              {ReplayEvent::At(K::Up, 541, 961, ""), ReplayEvent::Of(K::Held, "Ctrl", 1)}),
+        Frame(0.0171234, {ReplayEvent::Of(K::Held, "Ctrl", 0)}),
         Frame(0.02, {text, async, web, bytes})};
     r.closed = true;
     return r;
@@ -67,7 +69,7 @@ TEST(ReplayLog, EveryKindOfEventReadsBackAsWritten) {
     }
     EXPECT_EQ(back.frames, r.frames);
     EXPECT_TRUE(back.closed);
-    EXPECT_EQ(ReplayLog::FrameCount(back.frames), 124u);
+    EXPECT_EQ(ReplayLog::FrameCount(back.frames), 125u);
     // The text is text: no raw control byte or broken UTF-8 gets into it.
     for (unsigned char c : text) EXPECT_TRUE(c == '\n' || c >= 0x20) << int(c);
 }
@@ -150,6 +152,8 @@ INSTANTIATE_TEST_SUITE_P(
         BadCase{"NotANumber", "escape-replay 1\nplay\nf 1 nan\n", "line 3: frame seconds"},
         BadCase{"FarAway", "escape-replay 1\nplay\nd 1e9 0 \"x\"\nf 1 0.1\n", "line 3: usage: d"},
         BadCase{"PauseOfTwo", "escape-replay 1\nplay\np 2\nf 1 0.1\n", "line 3: usage: p"},
+        BadCase{"HeldOfTwo", "escape-replay 1\nplay\nh \"Ctrl\" 2\nf 1 0.1\n", "line 3: usage: h"},
+        BadCase{"HeldOfNoKey", "escape-replay 1\nplay\nh \"\" 1\nf 1 0.1\n", "line 3: usage: h"},
         BadCase{"TextOfAnotherKind", "escape-replay 1\nplay\nt 4 1\nf 1 0.1\n", "line 3: usage: t"},
         BadCase{"AsyncOutOfOrder", "escape-replay 1\nplay\na 2 1\nf 1 0.1\n",
                 "line 3: async positions"},
@@ -179,6 +183,8 @@ TEST(ReplayLog, TakesActionOnlyForWhatThePlayerDid) {
     EXPECT_TRUE(ReplayLog::TakesAction(Frame(0.1, {ReplayEvent::At(K::Up, 1, 2)})));
     EXPECT_TRUE(ReplayLog::TakesAction(Frame(0.1, {ReplayEvent::Of(K::Key, "Space")})));
     EXPECT_TRUE(ReplayLog::TakesAction(Frame(0.1, {ReplayEvent::Of(K::Text)})));
+    // Holding fast-forward's key reads on without a tap.
+    EXPECT_TRUE(ReplayLog::TakesAction(Frame(0.1, {ReplayEvent::Of(K::Held, "Ctrl", 0)})));
 }
 
 }  // namespace

@@ -45,12 +45,19 @@ public:
         co_await WaitSeconds(0.3);
         Note("drew " + std::to_string(GetEngine().Rng().Range(0, 1000000)));
     }
+    // Fast-forward's key, held and let go: the frames that see it held.
+    void Update() override {
+        const bool held = GetEngine().GetInput().KeyHeld("Ctrl");
+        if (held != ctrl_) Note(held ? "ctrl held" : "ctrl let go");
+        ctrl_ = held;
+    }
     void Note(const std::string& what) {
         seen.push_back(what + " @" + std::to_string(GetEngine().Time().frame));
     }
 
 private:
     std::thread worker_;
+    bool ctrl_ = false;
 };
 
 ESCAPE_REGISTER_COMPONENT(ReplayProbe, Component) {
@@ -107,10 +114,15 @@ protected:
         engine->Replays().AddSink(&sink);
         Frames(5);
         Press("Button");
-        Seconds(0.5);
+        engine->GetInput().SetKeyHeld("Ctrl", true);
+        Frames(3);
+        engine->GetInput().SetKeyHeld("Ctrl", true);  // a key's repeat
+        Seconds(0.2);
+        engine->GetInput().SetKeyHeld("Ctrl", false);
+        Seconds(0.3);
         Press("Button");
         // Until the second notification is in, however long its thread takes.
-        for (int i = 0; i < 2000 && Probe()->seen.size() < 6; ++i) {
+        for (int i = 0; i < 2000 && Probe()->seen.size() < 8; ++i) {
             Frames();
             std::this_thread::sleep_for(std::chrono::microseconds(200));
         }
@@ -124,12 +136,14 @@ protected:
 TEST_F(ReplayTest, RecordedFramesPlayedOnAnotherEngineComeOutTheSame) {
     std::vector<std::string> recorded;
     std::vector<ReplayFrame> frames = RecordSession(recorded);
-    ASSERT_EQ(recorded.size(), 6u);  // two presses, each notified and followed by a draw
+    // Two presses, each notified and followed by a draw, and the key held between.
+    ASSERT_EQ(recorded.size(), 8u);
     Restart();
     Load(SCENE);
     engine->Replays().Play(std::make_unique<ReplayPlayback>(frames, ReplayPlayback::Options{}));
-    // The backend's own press is no part of it.
+    // The backend's own press and held key are no part of it.
     engine->GetInput().PushPointerDown({540, 1260});
+    engine->GetInput().SetKeyHeld("Ctrl", true);
     for (int i = 0; i < 1000 && engine->Replays().Playing(); ++i) Frames();
     const ReplayPlayback* p = engine->Replays().RunPlayback();
     ASSERT_TRUE(p && p->Finished());

@@ -104,6 +104,9 @@ public:
 private:
     Routine Run() {
         using Clock = std::chrono::steady_clock;
+        // Past the window's start, whose first frames may stall (a slow renderer, a sanitizer
+        // build) longer than any frame is allowed to count.
+        co_await WaitRealSeconds(0.5);
         const auto real0 = Clock::now();
         const double game0 = GetEngine().Time().time;
         co_await WaitSeconds(1.0);

@@ -14,6 +14,7 @@
 #include <functional>
 #include <iterator>
 #include <limits>
+#include <map>
 #include <memory>
 #include <optional>
 #include <regex>
@@ -945,3 +946,63 @@ TEST(AudioCatalogueCoverage, EveryFileWasGeneratedByTheBuild) {
 }
 
 }  // namespace
+
+// --- The player's volumes ---------------------------------------------------------------------
+
+class GainBackend : public platform::AudioBackend {
+public:
+    explicit GainBackend(std::map<int, float>* gains) : gains_(gains) {}
+    const char* Name() const override { return "gains"; }
+    void Start(int voice, const fs::path&, bool, float gain) override { (*gains_)[voice] = gain; }
+    void SetGain(int voice, float gain) override { (*gains_)[voice] = gain; }
+    void Pause(int) override {}
+    void Resume(int) override {}
+    void Stop(int voice) override { gains_->erase(voice); }
+
+private:
+    std::map<int, float>* gains_;
+};
+
+TEST_F(AudioKitTest, PlayerVolumesAreFactorsTheGamesCategoryVolumesNeverOverwrite) {
+    std::map<int, float> gains;
+    AudioKit kit(std::make_unique<GainBackend>(&gains));
+    ASSERT_TRUE(kit.LoadCatalogue(dir_ / "catalogue.txt", dir_));
+    kit.SetPlayerVolume(platform::PlayerVolume::Effects, 0.4f);
+    kit.SetPlayerVolume(platform::PlayerVolume::Music, 0.5f);
+    kit.Play("click");  // SE
+    kit.Play("rain");   // BGS: an effect too
+    kit.PlayMusic("song");
+    auto channel = kit.CreateChannel();  // the sound manager's effect channel
+    channel->SetClip("tap");
+    channel->SetVolume(0.5f);
+    channel->Play();
+    auto music = kit.CreateChannel();
+    music->SetPlayerGroup(platform::PlayerVolume::Music);
+    music->SetClip("theme");
+    music->Play();
+    EXPECT_NEAR(kit.Gain("click"), 0.4f, 1e-4);
+    EXPECT_NEAR(kit.Gain("rain"), 0.4f, 1e-4);
+    EXPECT_NEAR(kit.Gain("song"), 0.5f, 1e-4);
+    EXPECT_NEAR(gains[4], 0.2f, 1e-4) << "effect channel: its own 0.5 x the player's 0.4";
+    EXPECT_NEAR(gains[5], 0.5f, 1e-4) << "music channel";
+
+    // An ending lowers the effects and restores them: the player's choice outlives both.
+    kit.SetCategoryVolume("SE", 0.5f);
+    EXPECT_NEAR(kit.Gain("click"), 0.2f, 1e-4);
+    kit.SetCategoryVolume("SE", 1.0f);
+    EXPECT_NEAR(kit.Gain("click"), 0.4f, 1e-4);
+    EXPECT_FLOAT_EQ(kit.GetPlayerVolume(platform::PlayerVolume::Effects), 0.4f);
+
+    // A change of the player's applies at once to what plays, channels included.
+    kit.SetPlayerVolume(platform::PlayerVolume::Effects, 1.0f);
+    kit.Update(0.01);
+    EXPECT_NEAR(gains[1], 1.0f, 1e-4);
+    EXPECT_NEAR(gains[4], 0.5f, 1e-4);
+    EXPECT_NEAR(gains[3], 0.5f, 1e-4) << "the music is not an effect";
+    kit.SetPlayerVolume(platform::PlayerVolume::Music, 0.0f);
+    kit.Update(0.01);
+    EXPECT_NEAR(gains[3], 0.0f, 1e-4);
+    EXPECT_NEAR(gains[5], 0.0f, 1e-4);
+    kit.SetPlayerVolume(platform::PlayerVolume::Music, -3.0f);
+    EXPECT_FLOAT_EQ(kit.GetPlayerVolume(platform::PlayerVolume::Music), 0.0f);
+}
