@@ -122,13 +122,7 @@ protected:
         platform::EngineOptions options;
         options.random_seed = seed;
         engine = std::make_unique<platform::Engine>(options);
-        ConfigureNetwork();
-        std::string error;
-        ASSERT_TRUE(engine->Audio().LoadCatalogue(
-            std::filesystem::path(ESCAPE_SOURCE_DIR) / "assets/audio/catalogue.txt",
-            platform::AudioKit::DefaultSoundDir(), &error))
-            << error;
-        engine->AddFrameHook([](double) { platform::WebClient::App().Poll(); });
+        StartServices();
     }
     void Continue() {
         ASSERT_EQ(game::StageProgress::ContinuableStage(), std::optional<std::string>("Stage01"));

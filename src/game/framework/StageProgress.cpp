@@ -1,7 +1,5 @@
 #include "game/framework/StageProgress.h"
 
-#include <charconv>
-
 #include "game/framework/GameManager.h"
 #include "platform/core/Config.h"
 #include "platform/core/Log.h"
@@ -13,6 +11,7 @@
 namespace game {
 
 using platform::Log;
+using platform::ParseExact;
 using platform::ReplayEvent;
 using platform::ReplayFrame;
 using platform::ReplayLog;
@@ -37,14 +36,6 @@ std::string Quoted(std::string_view text) {
     std::string out;
     ReplayLog::AppendQuoted(out, text);
     return out;
-}
-
-template <class T>
-std::optional<T> Number(std::string_view s) {
-    T v{};
-    auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
-    if (ec != std::errc() || end != s.data() + s.size()) return std::nullopt;
-    return v;
 }
 
 // The keys the stage's own values are not taken from: what is kept here, and the install
@@ -100,11 +91,11 @@ bool StageProgress::ParseKept(const std::string& text, Kept& out, std::string& e
         } else if (w.size() == 2 && w[0] == "scene" && !w[1].empty()) {
             k.scene = w[1];
             scene = true;
-        } else if (auto n = w.size() == 2 && w[0] == "seed" ? Number<std::uint32_t>(w[1])
+        } else if (auto n = w.size() == 2 && w[0] == "seed" ? ParseExact<std::uint32_t>(w[1])
                                                             : std::nullopt) {
             k.seed = *n;
             seed = true;
-        } else if (auto p = w.size() == 2 && w[0] == "parts" ? Number<int>(w[1]) : std::nullopt;
+        } else if (auto p = w.size() == 2 && w[0] == "parts" ? ParseExact<int>(w[1]) : std::nullopt;
                    p && *p >= 0 && *p <= MAX_PARTS + 1) {
             k.parts = *p;
             parts = true;
@@ -156,11 +147,11 @@ bool StageProgress::ParseValues(const std::string& text, Values& out, std::strin
         auto type = w.size() == 3 ? platform::ParseSettingType(w[0]) : std::nullopt;
         if (!type) return fail();
         if (*type == platform::SettingType::Int) {
-            auto v = Number<std::int32_t>(w[2]);
+            auto v = ParseExact<std::int32_t>(w[2]);
             if (!v) return fail();
             values[w[1]] = Settings::Value(std::in_place_index<0>, *v);
         } else if (*type == platform::SettingType::Float) {
-            auto v = Number<float>(w[2]);
+            auto v = ParseExact<float>(w[2]);
             if (!v) return fail();
             values[w[1]] = Settings::Value(std::in_place_index<1>, *v);
         } else {

@@ -30,14 +30,6 @@ std::string Number(float v) {
     return ec == std::errc() ? std::string(buf, end) : std::string("0");
 }
 
-template <class T>
-std::optional<T> Read(std::string_view s) {
-    T v{};
-    auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
-    if (ec != std::errc() || end != s.data() + s.size()) return std::nullopt;
-    return v;
-}
-
 std::string Quoted(std::string_view text) {
     std::string out;
     ReplayLog::AppendQuoted(out, text);
@@ -120,10 +112,10 @@ bool ParseFrameLines(std::string_view text, size_t& at, int& line_no, std::vecto
         }
         if (cmd == "f") {
             if (w.size() != 2 && w.size() != 3) return fail("usage: f COUNT [SECONDS]");
-            auto n = Read<std::uint64_t>(w[1]);
+            auto n = ParseExact<std::uint64_t>(w[1]);
             if (!n || *n < 1 || *n > MAX_RUN) return fail("a frame count of 1 to 10^9");
             if (w.size() == 3) {
-                auto s = Read<double>(w[2]);
+                auto s = ParseExact<double>(w[2]);
                 if (!s || !std::isfinite(*s) || *s < 0 || *s > MAX_FRAME_SECONDS)
                     return fail("frame seconds from 0 to 3600");
                 last_seconds = *s;
@@ -145,7 +137,7 @@ bool ParseFrameLines(std::string_view text, size_t& at, int& line_no, std::vecto
         ReplayEvent e;
         e.kind = static_cast<ReplayEvent::Kind>(cmd[0]);
         auto coordinate = [&](const std::string& s, float& v) {
-            auto r = Read<float>(s);
+            auto r = ParseExact<float>(s);
             if (!r || !std::isfinite(*r) || std::fabs(*r) > MAX_COORDINATE) return false;
             v = *r;
             return true;
@@ -157,13 +149,13 @@ bool ParseFrameLines(std::string_view text, size_t& at, int& line_no, std::vecto
                 e.text = w[1];
                 break;
             case ReplayEvent::Kind::Pause: {
-                auto v = count_is(2) ? Read<std::int64_t>(w[1]) : std::nullopt;
+                auto v = count_is(2) ? ParseExact<std::int64_t>(w[1]) : std::nullopt;
                 if (!v || (*v != 0 && *v != 1)) return fail("usage: p 1|0");
                 e.number = *v;
                 break;
             }
             case ReplayEvent::Kind::Held: {
-                auto v = count_is(3) ? Read<std::int64_t>(w[2]) : std::nullopt;
+                auto v = count_is(3) ? ParseExact<std::int64_t>(w[2]) : std::nullopt;
                 if (!v || (*v != 0 && *v != 1) || w[1].empty()) return fail("usage: h \"KEY\" 1|0");
                 e.text = w[1];
                 e.number = *v;
@@ -180,8 +172,8 @@ bool ParseFrameLines(std::string_view text, size_t& at, int& line_no, std::vecto
                     return fail("usage: m X Y");
                 break;
             case ReplayEvent::Kind::Text: {
-                auto kind = count_is(3) ? Read<std::int64_t>(w[1]) : std::nullopt;
-                auto length = count_is(3) ? Read<std::int64_t>(w[2]) : std::nullopt;
+                auto kind = count_is(3) ? ParseExact<std::int64_t>(w[1]) : std::nullopt;
+                auto length = count_is(3) ? ParseExact<std::int64_t>(w[2]) : std::nullopt;
                 if (!kind || *kind < 0 || *kind > 3 || !length || *length < 0 ||
                     *length > MAX_TEXT_LENGTH)
                     return fail("usage: t KIND LENGTH");
@@ -192,7 +184,7 @@ bool ParseFrameLines(std::string_view text, size_t& at, int& line_no, std::vecto
             case ReplayEvent::Kind::Async: {
                 if (w.size() < 2) return fail("usage: a POSITION...");
                 for (size_t i = 1; i < w.size(); ++i) {
-                    auto p = Read<std::uint32_t>(w[i]);
+                    auto p = ParseExact<std::uint32_t>(w[i]);
                     if (!p || *p > MAX_POSITION ||
                         (!e.positions.empty() && *p <= e.positions.back()))
                         return fail("async positions rise from 0");
@@ -201,8 +193,8 @@ bool ParseFrameLines(std::string_view text, size_t& at, int& line_no, std::vecto
                 break;
             }
             case ReplayEvent::Kind::Web: {
-                auto seq = count_is(5) ? Read<std::int64_t>(w[1]) : std::nullopt;
-                auto status = count_is(5) ? Read<std::int64_t>(w[2]) : std::nullopt;
+                auto seq = count_is(5) ? ParseExact<std::int64_t>(w[1]) : std::nullopt;
+                auto status = count_is(5) ? ParseExact<std::int64_t>(w[2]) : std::nullopt;
                 if (!seq || *seq < 0 || !status || *status < 0 || *status > 999)
                     return fail("usage: w REQUEST STATUS \"ERROR\" \"BODY\"");
                 e.number = *seq;
@@ -434,7 +426,7 @@ bool ReplayLog::Parse(std::string_view text, ReplayRecording& out, std::string& 
         if (cmd == "game" && w.size() == 2) {
             r.game_version = w[1];
         } else if (cmd == "seed" && w.size() == 2) {
-            auto s = Read<std::uint32_t>(w[1]);
+            auto s = ParseExact<std::uint32_t>(w[1]);
             if (!s) return fail("the seed is a number from 0 to 4294967295");
             r.seed = *s;
         } else if (cmd == "config" && w.size() == 3) {
@@ -444,11 +436,11 @@ bool ReplayLog::Parse(std::string_view text, ReplayRecording& out, std::string& 
             if (!type || !Settings::IsStorableKey(w[2])) return fail("usage: store TYPE KEY VALUE");
             Settings::Entry e{w[2], {}};
             if (*type == SettingType::Int) {
-                auto v = Read<std::int32_t>(w[3]);
+                auto v = ParseExact<std::int32_t>(w[3]);
                 if (!v) return fail("an int value");
                 e.value = Settings::Value(std::in_place_index<0>, *v);
             } else if (*type == SettingType::Float) {
-                auto v = Read<float>(w[3]);
+                auto v = ParseExact<float>(w[3]);
                 if (!v) return fail("a float value");
                 e.value = Settings::Value(std::in_place_index<1>, *v);
             } else {

@@ -31,7 +31,7 @@ ReplayRecording EveryKind() {
                Settings::Entry{"アンケート", Settings::Value(std::in_place_index<2>, "a \"b\"\n")}};
     ReplayEvent web = ReplayEvent::Of(K::Web, "HTTP/1.1 500 Oops", 3);
     web.number2 = 500;
-    web.body = std::string("line\r\n\t\"quoted\" \\ \x01\x7f end", 26);
+    web.body = "line\r\n\t\"quoted\" \\ \x01\x7f end";
     ReplayEvent bytes = ReplayEvent::Of(K::Web, "", 4);
     bytes.body = std::string("\xff\xfe\x00 not UTF-8 \xe3\x81", 16);
     ReplayEvent async = ReplayEvent::Of(K::Async);
