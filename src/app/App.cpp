@@ -3,10 +3,12 @@
 #include <CLI/CLI.hpp>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <iostream>
 #include <limits>
 #include <mutex>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -20,16 +22,22 @@
 #include "platform/core/Bootstrap.h"
 #include "platform/core/Config.h"
 #include "platform/core/Log.h"
+#include "platform/core/ReplayLog.h"
+#include "platform/core/Settings.h"
 #include "platform/core/StringUtil.h"
 #include "platform/headless/AssetCheck.h"
 #include "platform/headless/ScriptRunner.h"
 #include "platform/scene/Engine.h"
 #include "platform/scene/KeyShortcuts.h"
+#include "platform/scene/Replay.h"
+#include "platform/scene/ReplayFiles.h"
 #include "platform/sdl/Desktop.h"
 #include "platform/sdl/SdlAudioBackend.h"
 #include "platform/sdl/SoftwareRenderer.h"
+#include "platform/services/AdNetwork.h"
 #include "platform/services/AudioKit.h"
 #include "platform/services/WebClient.h"
+#include "storage/PrefKeys.h"
 
 namespace app {
 
@@ -48,13 +56,18 @@ struct Options {
     bool fullscreen = false;
     bool print_dialogue = false;
     double quit_after = 0;  // --quit-after SECONDS (0: run until closed)
+    std::string replay;     // --replay FILE
 };
+
+// The settings of a run that change play, kept with its recording (the names' prefixes).
+const std::vector<std::string> PLAY_SETTINGS = {"ads.", "device.", "text."};
 
 constexpr const char* USAGE =
     "usage: escape [--data-dir DIR] [--set NAME=VALUE]... [--scene NAME] [--window WxH] "
     "[--fullscreen]\n"
     "       escape --headless [--data-dir DIR] [--set NAME=VALUE]... [--print-dialogue] --script "
     "FILE\n"
+    "       escape [--headless] [--data-dir NEW_DIR] [--print-dialogue] --replay FILE\n"
     "       escape --check-assets\n";
 
 int Usage(const std::string& error) {
@@ -85,6 +98,10 @@ std::optional<int> ParseOptions(int argc, char** argv, BootOptions& boot, Option
         ->type_name("SECONDS")
         ->expected(0, 1);
     cli.add_flag("--check-assets", o.check_assets, "check every asset and exit");
+    cli.add_option("--replay", o.replay,
+                   "play back a run's recording (from the data folder's replays folder) on a "
+                   "data folder of its own; with --headless as fast as it goes")
+        ->type_name("FILE");
     try {
         cli.parse(argc, argv);
     } catch (const CLI::CallForHelp& e) {
@@ -109,6 +126,8 @@ std::optional<int> ParseOptions(int argc, char** argv, BootOptions& boot, Option
         o.quit_after = *seconds;
     }
     if (!o.script.empty() && !o.headless) return Usage("--script needs --headless");
+    if (!o.replay.empty() && (!o.script.empty() || o.check_assets))
+        return Usage("--replay goes with neither --script nor --check-assets");
     return std::nullopt;
 }
 
@@ -121,6 +140,46 @@ int CheckAssets(platform::Engine& engine) {
     }
     std::cerr << problems.size() << " problem(s) found\n";
     return 1;
+}
+
+bool ReadWhole(const std::string& path, std::string& text, std::string& error) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        error = "cannot be read";
+        return false;
+    }
+    std::ostringstream ss;
+    ss << in.rdbuf();
+    text = ss.str();
+    return true;
+}
+
+// What no recording may hold: the values of the secret settings and the install cookie.
+std::vector<std::string> RunSecrets() {
+    std::vector<std::string> secrets;
+    for (const auto& [name, shown] : platform::Config::App().Describe())
+        if (platform::Config::IsSecret(name)) secrets.push_back(platform::Config::App().Get(name));
+    if (auto cookie = platform::Settings::App().Find(storage::PrefKeys::COOKIE.name))
+        if (auto* text = std::get_if<std::string>(&cookie->value)) secrets.push_back(*text);
+    return secrets;
+}
+
+// Plays a recording headless, one recorded frame after the other; 0 when it came out as
+// recorded.
+int PlayHeadless(platform::Engine& engine, bool print_dialogue) {
+    DialoguePrinter printer(std::cout);
+    const platform::ReplayPlayback* playback = engine.Replays().RunPlayback();
+    while (playback && !playback->Finished()) {
+        engine.Frame(platform::ScriptRunner::FRAME_SECONDS);
+        if (print_dialogue) printer.AfterFrame(engine);
+    }
+    if (!playback) return 1;
+    std::cout << "replay: " << playback->FramesRun() << " of " << playback->FrameCount()
+              << " frames played";
+    if (playback->Diverged())
+        std::cout << "; they differ from the recording: " << playback->Divergence();
+    std::cout << "\n";
+    return playback->Diverged() ? 1 : 0;
 }
 
 }  // namespace
@@ -159,12 +218,30 @@ int RunMain(int argc, char** argv) {
             if (!path.empty()) std::filesystem::remove_all(path, ec);
         }
     } scratch;
-    if (o.check_assets && boot.data_dir.empty()) {
+    platform::ReplayRecording recording;
+    if (!o.replay.empty()) {
+        std::string text, why;
+        if (!ReadWhole(o.replay, text, why) || !platform::ReplayLog::Parse(text, recording, why)) {
+            std::cerr << "escape: " << o.replay << ": " << why << "\n";
+            return 2;
+        }
+        // A playback starts from the recorded store: never the player's own.
+        std::error_code ec;
+        if (!boot.data_dir.empty() &&
+            std::filesystem::exists(std::filesystem::path(boot.data_dir) / "settings.db", ec)) {
+            std::cerr << "escape: --replay plays on a data folder of its own; " << boot.data_dir
+                      << " already holds stored settings\n";
+            return 2;
+        }
+    }
+    if ((o.check_assets || !o.replay.empty()) && boot.data_dir.empty()) {
         std::error_code ec;
         std::string tmpl =
-            (std::filesystem::temp_directory_path(ec) / "escape-check-assets-XXXXXX").string();
+            (std::filesystem::temp_directory_path(ec) /
+             (o.check_assets ? "escape-check-assets-XXXXXX" : "escape-replay-XXXXXX"))
+                .string();
         if (ec || !mkdtemp(tmpl.data())) {
-            std::cerr << "escape: cannot make a temporary folder for the asset check\n";
+            std::cerr << "escape: cannot make a temporary data folder\n";
             return 1;
         }
         scratch.path = tmpl;
@@ -176,13 +253,42 @@ int RunMain(int argc, char** argv) {
     }
     if (o.check_assets) platform::Log::CloseFile();
     LinkRemoteSettings();
+    if (!o.replay.empty()) {
+        for (const auto& [name, value] : recording.config) platform::Config::App().Set(name, value);
+        if (!platform::Settings::App().Apply(recording.store)) {
+            std::cerr << "escape: the recorded settings could not be stored for the replay\n";
+            return 1;
+        }
+    }
     platform::EngineOptions engine_options;
     engine_options.headless = o.headless || o.check_assets;
     engine_options.random_seed =
-        static_cast<uint32_t>(platform::Config::App().GetInt("random.seed", 0));
+        !o.replay.empty() ? recording.seed
+                          : static_cast<uint32_t>(platform::Config::App().GetInt("random.seed", 0));
+    // Declared before the engine, which tells it of frames until its last one.
+    platform::ReplayFileWriter recorder;
     platform::Engine engine(engine_options);
 
     if (o.check_assets) return CheckAssets(engine);
+    engine.Replays().SetSecrets(RunSecrets);
+    if (o.replay.empty()) {
+        // Every run is recorded for problem reports; the playback of one is not.
+        if (recorder.Open(platform::ReplayFileWriter::AppFolder(),
+                          platform::ReplayFileWriter::HeaderFor(engine, platform::Config::App(),
+                                                                PLAY_SETTINGS,
+                                                                {storage::PrefKeys::COOKIE.name})))
+            engine.Replays().AddSink(&recorder);
+    } else {
+        platform::ReplayPlayback::Options play;
+        play.pace = o.headless ? platform::ReplayPlayback::Pace::Stepped
+                               : platform::ReplayPlayback::Pace::RealTime;
+        play.on_end = [](const platform::ReplayPlayback& p) {
+            platform::Log::Info("replay: played " + std::to_string(p.FramesRun()) +
+                                " recorded frames; the game goes on from here");
+        };
+        engine.Replays().Play(
+            std::make_unique<platform::ReplayPlayback>(std::move(recording.frames), play));
+    }
     SaveNotice::Install(engine);
     // Labels wrap and grow by the real fonts' widths, headless or not.
     platform::InstallTextMetrics();
@@ -215,8 +321,9 @@ int RunMain(int argc, char** argv) {
                             });
     }
 
+    if (o.headless && !o.replay.empty()) return PlayHeadless(engine, o.print_dialogue);
     if (o.headless) {
-        if (o.script.empty()) return Usage("--headless needs --script FILE");
+        if (o.script.empty()) return Usage("--headless needs --script FILE or --replay FILE");
         platform::ScriptRunner::Hooks hooks;
         hooks.dialogue = [](platform::Engine& e) { return game::CurrentDialogue(e); };
         hooks.key = [](platform::Engine& e, const std::string& key) {
@@ -251,7 +358,7 @@ int RunMain(int argc, char** argv) {
                      "to play a script\n";
         return 3;
     }
-    if (!engine.LoadSceneNow(first_scene, false)) {
+    if (o.replay.empty() && !engine.LoadSceneNow(first_scene, false)) {
         std::cerr << "escape: the scene '" << first_scene
                   << "' could not be loaded (see the log above)\n";
         return 1;

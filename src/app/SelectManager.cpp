@@ -1,6 +1,8 @@
 #include "app/SelectManager.h"
 
 #include "game/framework/BtnManager.h"
+#include "game/framework/ConfirmDialog.h"
+#include "game/framework/StageProgress.h"
 #include "game/framework/UIManager.h"
 #include "game/framework/UI_Fade.h"
 #include "platform/core/StringUtil.h"
@@ -53,6 +55,33 @@ void SelectManager::BtnStage(GameObject* obj) {
     if (!obj || (btn && btn->system_limiter)) return;
     // A stage not yet made keeps the select as it is: its music, and every choice open.
     if (!SceneMoveTargetExists(StageMoveName(obj->Name()))) return;
+    // The stage kept in progress is continued or given up only as the player says.
+    const std::string chosen = StageMoveName(obj->Name());
+    if (std::optional<std::string> kept = game::StageProgress::ContinuableStage()) {
+        const std::string kept_stage = std::to_string(StageNumberOf(*kept));
+        auto go = [this, obj](bool continuing) {
+            if (continuing)
+                game::StageProgress::RequestContinue();
+            else
+                game::StageProgress::Drop("the player chose to start another stage");
+            StartStage(obj);
+        };
+        if (*kept == chosen)
+            game::ConfirmDialog::Show(
+                "You are in the middle of stage " + kept_stage + ".", "Continue",
+                [go] { go(true); }, "Start anew", [go] { go(false); });
+        else
+            game::ConfirmDialog::Show(
+                "You are in the middle of stage " + kept_stage + ". Start stage " +
+                    std::to_string(StageNumberOf(chosen)) + " instead? Stage " + kept_stage +
+                    " will start from its beginning next time.",
+                "Start", [go] { go(false); }, "Cancel");
+        return;
+    }
+    StartStage(obj);
+}
+
+void SelectManager::StartStage(GameObject* obj) {
     platform::AudioKit& audio = GetEngine().Audio();
     audio.StopMusic(2);
     audio.Play("btn_start");

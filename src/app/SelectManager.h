@@ -26,9 +26,14 @@ public:
     void StageAwake() override;
     platform::Routine StageStart() override;
     void SelectInit();
+    // A stage button: asks first while another stage (or this one) is kept in progress.
     void BtnStage(platform::GameObject* obj);
     // For scene bindings, which pass the button's name: "SelectManager.BtnStageNamed(BtnStage03)".
     void BtnStageNamed(const std::string& button_name);
+
+private:
+    // The move into the stage of that button, the other buttons locked.
+    void StartStage(platform::GameObject* obj);
 };
 
 }  // namespace app

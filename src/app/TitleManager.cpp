@@ -3,6 +3,8 @@
 #include "ads/AdUtility.h"
 #include "app/MainController.h"
 #include "app/ServerCheck.h"
+#include "game/framework/BtnManager.h"
+#include "game/framework/StageProgress.h"
 #include "game/framework/UIManager.h"
 #include "game/framework/UI_Fade.h"
 #include "net/DeviceInfo.h"
@@ -30,6 +32,7 @@ ESCAPE_REGISTER_COMPONENT(TitleManager, game::GameManager) {
     type.Method("ActPackageClose", &TitleManager::ActPackageClose);
     type.Method("BtnPolicy", &TitleManager::BtnPolicy);
     type.Method("BtnReport", &TitleManager::BtnReport);
+    type.Method("BtnContinue", &TitleManager::BtnContinue);
     type.Method("CheckDevice", &TitleManager::CheckDevice);
 }
 
@@ -63,6 +66,7 @@ void TitleManager::StageAwake() {
         tween->ResetToBeginning();
     }
     if (policy_url.empty()) policy_url = MainController::PRIVASY_URL();
+    SetActive(btn_continue, game::StageProgress::ContinuableStage().has_value());
 }
 
 Routine TitleManager::StageStart() {
@@ -104,6 +108,17 @@ void TitleManager::BtnReport() {
     share::Review::OpenReport(MainController::MAIL_ADDRESS());
 }
 
+void TitleManager::BtnContinue() {
+    std::optional<std::string> stage = game::StageProgress::ContinuableStage();
+    if (!stage || (btn && btn->system_limiter) || !SceneMoveTargetExists(*stage)) return;
+    game::StageProgress::RequestContinue();
+    platform::AudioKit& audio = GetEngine().Audio();
+    audio.StopMusic(2);
+    audio.Play("btn_start");
+    game::UI_Fade* cover = ui ? ui->top_fade : nullptr;
+    StartRoutine(SceneMove(*stage, cover ? cover->FadeIn(2, 0) : Routine()), "SceneMove");
+}
+
 void TitleManager::CheckDevice() {
     Prefs::Set(PrefKeys::USE_TERMINAL, net::DeviceInfo::IsTablet() ? "and_tablet" : "smartphone");
 }
@@ -138,7 +153,8 @@ Routine TitleManager::ShowTitle() {
     if (btn_frame_a) btn_frame_a->PlayForward();
     if (btn_frame_b) btn_frame_b->PlayForward();
     if (btn_frame_a) co_await platform::WaitSeconds(btn_frame_a->duration);
-    for (GameObject* button : {btn_start, btn_select, btn_report, btn_policy, btn_questionnaire})
+    for (GameObject* button :
+         {btn_start, btn_select, btn_report, btn_policy, btn_questionnaire, btn_continue})
         EnableHitArea(button);
     std::string music = TitleMusic(Prefs::Get(PrefKeys::ENDING));
     if (!music.empty()) GetEngine().Audio().PlayMusic(music);

@@ -31,6 +31,7 @@ public:
     ESCAPE_FIELD(platform::TweenAlpha*, btn_frame_b);
     ESCAPE_FIELD(platform::GameObject*, btn_start);
     ESCAPE_FIELD(platform::GameObject*, btn_select);
+    ESCAPE_FIELD(platform::GameObject*, btn_continue);  // shown while a stage is kept in progress
     ESCAPE_FIELD(std::vector<platform::GameObject*>, title_bases);  // default, after ending 1, 2, 3
 
     // The background index for the stored "ending_flg" and "ending".
@@ -48,6 +49,8 @@ public:
     void OnActPackageLoad(bool issucces, const std::string& message);
     void BtnPolicy();
     void BtnReport();
+    // Goes into the stage kept in progress, which then continues from its last action.
+    void BtnContinue();
     void CheckDevice();
     ServerCheck* GetServerCheck() const;
     platform::Routine ShowTitle();

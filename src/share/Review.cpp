@@ -5,6 +5,7 @@
 #include "platform/core/Config.h"
 #include "platform/core/Log.h"
 #include "platform/core/MailAddress.h"
+#include "platform/scene/ReplayFiles.h"
 #include "platform/services/WebClient.h"
 #include "platform/services/WebView.h"
 #include "storage/Prefs.h"
@@ -29,7 +30,8 @@ std::string Review::ReportSubject() {
 }
 
 std::string Review::ReportMailto(const std::string& address) {
-    return "mailto:" + address + "?subject=" + ReportSubject();
+    return "mailto:" + address + "?subject=" + ReportSubject() +
+           platform::ReplayFileWriter::ReportBody();
 }
 
 bool Review::OpenReport(const std::string& address) {

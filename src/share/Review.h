@@ -32,7 +32,8 @@ public:
     // The report's subject: the title percent-encoded as UTF-8, straight followed by the version
     // tag (the support desk sorts by it).
     static std::string ReportSubject();
-    // "mailto:" + address + "?subject=" + the subject.
+    // "mailto:" + address + "?subject=" + the subject, and a body naming the newest recording of
+    // a run when there is one (ReplayFiles.h).
     static std::string ReportMailto(const std::string& address);
     // Opens the problem report to `address`; false (logged) when it is not a plain address or
     // no mail program could be started (platform::IsPlainMailAddress).

@@ -14,6 +14,10 @@ TextMark PrefKeys::HintReset(int n) {
     return {"Hint" + std::to_string(n)};
 }
 
+TextMark PrefKeys::StageProgressPart(int n) {
+    return {"stage_progress." + std::to_string(n)};
+}
+
 TextKey PrefKeys::JsonTime(std::string_view name) {
     return {std::string(name) + "_json", ""};
 }

@@ -103,6 +103,13 @@ struct PrefKeys {
     // line ranges ("0-4,7").
     static TextKey ReadLines(std::string_view scene, std::string_view event);
 
+    // The stage in progress, kept to continue it (game/framework/StageProgress.h): what it is,
+    // the values of the keys it used as they were when it started, and its recorded frames in
+    // parts numbered from 1.
+    static inline const TextMark STAGE_PROGRESS{"stage_progress"};
+    static inline const TextMark STAGE_PROGRESS_KEPT{"stage_progress.kept"};
+    static TextMark StageProgressPart(int n);  // "stage_progress." + n
+
     PrefKeys() = delete;
 };
 

@@ -106,6 +106,10 @@ void FrameworkFixture::SetUp() {
     std::filesystem::remove_all(data_dir);
     std::filesystem::create_directories(data_dir);
     platform::Paths::SetDataDir(data_dir);
+    StartServices();
+}
+
+void FrameworkFixture::StartServices() {
     ConfigureNetwork();
     std::string error;
     ASSERT_TRUE(engine->Audio().LoadCatalogue(

@@ -76,6 +76,9 @@ protected:
     // lines prepared as the loader prepares them (tags added later need game::PrepareEvent).
     void AddTextEvent(const std::string& name, std::vector<std::string> lines_and_ends);
     std::vector<std::string> Log() { return LogLines(); }
+    // What the stages need of the fixture's engine, set up again for a new one: the ad network,
+    // the sound catalogue and the web client's poll each frame.
+    void StartServices();
 
     std::filesystem::path data_dir;
     std::vector<std::unique_ptr<game::TextEvent>> events;

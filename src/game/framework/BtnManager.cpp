@@ -2,6 +2,7 @@
 
 #include <cctype>
 
+#include "game/framework/ConfirmDialog.h"
 #include "game/framework/GameManager.h"
 #include "game/framework/UIManager.h"
 #include "game/framework/UI_Fade.h"
@@ -258,7 +259,15 @@ void BtnManager::BtnTitle() {
 }
 
 void BtnManager::BtnStart() {
-    MoveScene(2, "btn_start", "Start", 2);
+    // The story's start replaces the stage kept to continue: the player is asked first.
+    auto start = [this] { MoveScene(2, "btn_start", "Start", 2); };
+    if (!system_limiter &&
+        ConfirmDialog::AskBeforeDroppingProgress(
+            "Start the story from its beginning? The stage you are in the middle of will start "
+            "from its beginning too.",
+            start))
+        return;
+    start();
 }
 void BtnManager::BtnStageSelect() {
     MoveScene(2, "btn_start", "Select", 2);
@@ -270,7 +279,13 @@ void BtnManager::BtnNext() {
     MoveScene(0.5, "btn_tap", "Next", 2);
 }
 void BtnManager::BtnRetry() {
-    MoveScene(0.5, "btn_tap", "Retry", 2);
+    auto retry = [this] { MoveScene(0.5, "btn_tap", "Retry", 2); };
+    if (!system_limiter &&
+        ConfirmDialog::AskBeforeDroppingProgress(
+            "Start this stage again from its beginning? What you have done in it will be lost.",
+            retry))
+        return;
+    retry();
 }
 void BtnManager::BtnOmake() {
     MoveScene(2, "btn_start", "Omake", 2);

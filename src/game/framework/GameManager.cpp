@@ -10,6 +10,7 @@
 #include "game/framework/ItemManager.h"
 #include "game/framework/PlayerSettings.h"
 #include "game/framework/ScreenManager.h"
+#include "game/framework/StageProgress.h"
 #include "game/framework/UIManager.h"
 #include "game/framework/UI_Fade.h"
 #include "game/framework/UI_Text.h"
@@ -83,6 +84,8 @@ void GameManager::PlaySound(const std::string& item_name) {
 
 void GameManager::Awake() {
     instance_ = this;
+    // A stage is kept as it is played, so that it can be continued (StageProgress.h).
+    if (Opening()) StageProgress::StageStarting(*this);
     StageAwake();
 }
 
@@ -96,6 +99,7 @@ GameManager::~GameManager() {
 
 void GameManager::OnDestroy() {
     if (instance_ == this) instance_ = nullptr;
+    if (Opening()) StageProgress::StageEnding(*this);
 }
 
 int GameManager::StageNumberOf(const std::string& scene_name) {

@@ -1,6 +1,7 @@
 #include "game/framework/UI_Clear.h"
 
 #include "game/framework/GameManager.h"
+#include "game/framework/StageProgress.h"
 #include "net/DataTransmission.h"
 #include "platform/scene/BoxCollider2D.h"
 #include "platform/scene/Engine.h"
@@ -81,6 +82,7 @@ void UI_Clear::StageSave() {
     int n = StageNum();
     Prefs::Set(PrefKeys::ClearStage(n), "Clear");
     Prefs::Set(PrefKeys::LAST_STAGE, n);
+    StageProgress::StageCleared();  // a cleared stage has nothing left to continue
 }
 
 Routine UI_Clear::ServerSend() {

@@ -9,6 +9,7 @@
 #include <cmath>
 #include <ctime>
 #include <limits>
+#include <map>
 #include <system_error>
 #include <thread>
 
@@ -139,10 +140,11 @@ struct Settings::Db {
     sqlite3_stmt* put = nullptr;
     sqlite3_stmt* list = nullptr;
     sqlite3_stmt* clear = nullptr;
+    sqlite3_stmt* remove = nullptr;
     std::chrono::steady_clock::time_point busy_since;  // for WaitForLock
 
     ~Db() {
-        for (sqlite3_stmt* s : {get, put, list, clear}) sqlite3_finalize(s);
+        for (sqlite3_stmt* s : {get, put, list, clear, remove}) sqlite3_finalize(s);
         // The last connection to close checkpoints the WAL into the database and removes it.
         sqlite3_close_v2(handle);
     }
@@ -178,6 +180,16 @@ struct Settings::Db {
         }
     }
 };
+
+struct Settings::Overlay {
+    std::map<std::string, std::optional<Value>, std::less<>> base;
+    std::map<std::string, Value, std::less<>> written;
+};
+
+namespace {
+// Set while the access listener runs on this thread: what it reads is not told again.
+thread_local bool t_telling = false;
+}  // namespace
 
 Settings::Settings() : problems_(std::make_unique<Problems>()) {}
 
@@ -367,7 +379,8 @@ bool Settings::OpenLocked(const fs::path& path, std::string* error, bool* damage
             " ON CONFLICT (key) DO UPDATE SET type = excluded.type, value = excluded.value",
             &db->put) ||
         !db->Prepare("SELECT key, type, value FROM settings ORDER BY key", &db->list) ||
-        !db->Prepare("DELETE FROM settings", &db->clear))
+        !db->Prepare("DELETE FROM settings", &db->clear) ||
+        !db->Prepare("DELETE FROM settings WHERE key = ?1", &db->remove))
         return fail(db->Error());
 
     if (is_new) SyncDirectory(fs::absolute(path, ec).parent_path());
@@ -431,6 +444,10 @@ bool Settings::Write(std::string_view key, const Value& value) {
     {
         std::lock_guard lock(mutex_);
         const std::string name = "\"" + std::string(key) + "\"";
+        if (overlay_) {
+            overlay_->written.insert_or_assign(std::string(key), value);
+            return true;
+        }
         if (!db_) {
             std::string detail = name + " not saved: the store " + path_.string() + " is not open";
             Log::Error("settings: " + detail);
@@ -454,8 +471,104 @@ bool Settings::Write(std::string_view key, const Value& value) {
     return ok;
 }
 
+std::optional<std::optional<Settings::Value>> Settings::OverlayRead(std::string_view key) const {
+    if (!overlay_) return std::nullopt;
+    if (auto it = overlay_->written.find(key); it != overlay_->written.end())
+        return std::optional<Value>(it->second);
+    if (auto it = overlay_->base.find(key); it != overlay_->base.end()) return it->second;
+    return std::nullopt;
+}
+
+void Settings::TellAccess(std::string_view key, bool write) const {
+    if (t_telling) return;
+    AccessListener listener;
+    {
+        std::lock_guard lock(listener_mutex_);
+        listener = listener_;
+    }
+    if (!listener) return;
+    t_telling = true;
+    listener(key, write);
+    t_telling = false;
+}
+
+void Settings::SetAccessListener(AccessListener listener) {
+    std::lock_guard lock(listener_mutex_);
+    listener_ = std::move(listener);
+}
+
+void Settings::BeginOverlay(Base base) {
+    auto overlay = std::make_unique<Overlay>();
+    for (auto& [key, value] : base) overlay->base.insert_or_assign(key, std::move(value));
+    std::lock_guard lock(mutex_);
+    overlay_ = std::move(overlay);
+}
+
+bool Settings::InOverlay() const {
+    std::lock_guard lock(mutex_);
+    return overlay_ != nullptr;
+}
+
+bool Settings::EndOverlay(bool keep, const std::vector<Entry>& also) {
+    std::unique_ptr<Overlay> overlay;
+    {
+        std::lock_guard lock(mutex_);
+        overlay = std::move(overlay_);
+    }
+    std::vector<Entry> writes;
+    if (overlay && keep)
+        for (auto& [key, value] : overlay->written) writes.push_back(Entry{key, value});
+    writes.insert(writes.end(), also.begin(), also.end());
+    if (writes.empty()) return true;
+    return Transaction(writes, {}, "the kept writes");
+}
+
+bool Settings::Apply(const std::vector<Entry>& writes, const std::vector<std::string>& removes) {
+    return Transaction(writes, removes, "a batch of keys");
+}
+
+bool Settings::Transaction(const std::vector<Entry>& writes,
+                           const std::vector<std::string>& removes, const char* what) {
+    for (const Entry& e : writes)
+        if (!IsStorableKey(e.key)) {
+            Log::Error("settings: a key that is empty, not UTF-8 or has a NUL in it is not stored");
+            return false;
+        }
+    std::string failed;
+    {
+        std::lock_guard lock(mutex_);
+        if (!db_) {
+            failed = std::string(what) + " not saved: the store " + path_.string() + " is not open";
+        } else {
+            auto exec = [&](const char* sql) {
+                return sqlite3_exec(db_->handle, sql, nullptr, nullptr, nullptr) == SQLITE_OK;
+            };
+            bool ok = exec("BEGIN IMMEDIATE");
+            for (size_t i = 0; ok && i < writes.size(); ++i)
+                ok = Step(writes[i].key, writes[i].value) == SQLITE_DONE;
+            for (size_t i = 0; ok && i < removes.size(); ++i) {
+                sqlite3_stmt* stmt = db_->remove;
+                ResetOnExit reset{stmt};
+                BindText(stmt, 1, removes[i]);
+                ok = sqlite3_step(stmt) == SQLITE_DONE;
+            }
+            if (ok) ok = exec("COMMIT");
+            if (!ok) {
+                failed =
+                    std::string(what) + " not saved in " + path_.string() + ": " + db_->Error();
+                exec("ROLLBACK");
+            }
+        }
+    }
+    if (failed.empty()) return true;
+    Log::Error("settings: " + failed);
+    Tell(StoreProblem::CannotSave, failed);
+    return false;
+}
+
 std::optional<Settings::Value> Settings::Read(std::string_view key) const {
     std::lock_guard lock(mutex_);
+    if (auto o = OverlayRead(key)) return *o;
     if (!db_) return std::nullopt;
     sqlite3_stmt* stmt = db_->get;
     ResetOnExit reset{stmt};
@@ -469,34 +582,42 @@ std::optional<Settings::Value> Settings::Read(std::string_view key) const {
 }
 
 bool Settings::SetInt(std::string_view key, std::int32_t value) {
+    TellAccess(key, true);
     return Write(key, Value(std::in_place_index<0>, value));
 }
 
 bool Settings::SetFloat(std::string_view key, float value) {
+    TellAccess(key, true);
     return Write(key, Value(std::in_place_index<1>, value));
 }
 
 bool Settings::SetString(std::string_view key, std::string_view value) {
+    TellAccess(key, true);
     return Write(key, Value(std::in_place_index<2>, std::string(value)));
 }
 
 std::int32_t Settings::GetInt(std::string_view key, std::int32_t fallback) const {
+    TellAccess(key, false);
     auto v = Read(key);
     return v && v->index() == 0 ? std::get<0>(*v) : fallback;
 }
 
 float Settings::GetFloat(std::string_view key, float fallback) const {
+    TellAccess(key, false);
     auto v = Read(key);
     return v && v->index() == 1 ? std::get<1>(*v) : fallback;
 }
 
 std::string Settings::GetString(std::string_view key, std::string_view fallback) const {
+    TellAccess(key, false);
     auto v = Read(key);
     return v && v->index() == 2 ? std::get<2>(std::move(*v)) : std::string(fallback);
 }
 
 bool Settings::HasKey(std::string_view key) const {
+    TellAccess(key, false);
     std::lock_guard lock(mutex_);
+    if (auto o = OverlayRead(key)) return o->has_value();
     if (!db_) return false;
     sqlite3_stmt* stmt = db_->get;
     ResetOnExit reset{stmt};
@@ -509,6 +630,7 @@ bool Settings::HasKey(std::string_view key) const {
 }
 
 std::optional<Settings::Entry> Settings::Find(std::string_view key) const {
+    TellAccess(key, false);
     auto v = Read(key);
     if (!v) return std::nullopt;
     return Entry{std::string(key), std::move(*v)};
@@ -536,6 +658,19 @@ std::vector<Settings::Entry> Settings::List(std::string* error) const {
     if (rc != SQLITE_DONE) {
         Log::Error("settings: cannot list " + path_.string() + ": " + db_->Error());
         if (error) *error = db_->Error();
+    }
+    if (overlay_) {
+        std::map<std::string, Value> merged;
+        for (Entry& e : entries) merged.insert_or_assign(std::move(e.key), std::move(e.value));
+        for (auto& [key, value] : overlay_->base) {
+            if (value)
+                merged.insert_or_assign(key, *value);
+            else
+                merged.erase(key);
+        }
+        for (auto& [key, value] : overlay_->written) merged.insert_or_assign(key, value);
+        entries.clear();
+        for (auto& [key, value] : merged) entries.push_back(Entry{key, value});
     }
     return entries;
 }

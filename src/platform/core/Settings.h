@@ -37,6 +37,12 @@
 // to the problem listener, which the app uses to tell the player. Explicit Open() leaves a
 // damaged file as it is (escape-tool looks at stores without repairing them).
 //
+// Playing frames again (Replay.h) needs the store as it was: an overlay then holds the writes of
+// the frames played again in memory, over the values the keys had when those frames were first
+// played, and is committed in one transaction or dropped at its end; an access listener tells
+// whoever keeps such values which keys are read and written. Apply() writes and removes several
+// keys in one transaction.
+//
 // All operations are safe to call from any thread; game code calls them on the main thread.
 #pragma once
 
@@ -123,6 +129,26 @@ public:
     // `removed` receives the number of keys removed.
     bool DeleteAll(int* removed = nullptr);
 
+    // Writes `writes` and removes `removes` in one transaction: all of them or, on a failure
+    // (logged, told as a write failure), none. Always on the file, past an overlay, and not told
+    // to the access listener: for code that keeps its own records in the store.
+    bool Apply(const std::vector<Entry>& writes, const std::vector<std::string>& removes = {});
+
+    // Told of every read (write = false) and write (true) of a key by the Get, Has, Find and Set
+    // operations, before it happens, on the calling thread and outside the store's lock; what
+    // the listener itself reads is not told again. One listener; empty removes it.
+    using AccessListener = std::function<void(std::string_view key, bool write)>;
+    void SetAccessListener(AccessListener listener);
+
+    // From here on Set* keep their values in memory, and reads see them first, then `base` (the
+    // value a key is to read as, nullopt: absent), then the file. EndOverlay commits what was
+    // written in one transaction (keep), together with `also`, or drops it; false when the
+    // commit failed (logged).
+    using Base = std::vector<std::pair<std::string, std::optional<Value>>>;
+    void BeginOverlay(Base base);
+    bool EndOverlay(bool keep, const std::vector<Entry>& also = {});
+    bool InOverlay() const;
+
     // Runs SQLite's integrity check; true when it answers "ok". `report` receives its answer.
     bool CheckIntegrity(std::string* report = nullptr) const;
 
@@ -146,15 +172,25 @@ private:
     bool RecoverLocked(const std::string& why, std::string& told);
     void Tell(StoreProblem problem, const std::string& detail);
     void ForgetTold();
+    struct Overlay;
+
     bool Write(std::string_view key, const Value& value);
     int Step(std::string_view key, const Value& value);  // the upsert; db_ must be open
     std::optional<Value> Read(std::string_view key) const;
+    // The overlay's answer for `key`: nullopt when it has none; else the value or absence.
+    std::optional<std::optional<Value>> OverlayRead(std::string_view key) const;
+    void TellAccess(std::string_view key, bool write) const;
+    bool Transaction(const std::vector<Entry>& writes, const std::vector<std::string>& removes,
+                     const char* what);
 
     mutable std::mutex mutex_;
     std::unique_ptr<Db> db_;
     std::filesystem::path path_;
     bool recover_damaged_ = false;
     std::unique_ptr<Problems> problems_;
+    std::unique_ptr<Overlay> overlay_;  // guarded by mutex_
+    mutable std::mutex listener_mutex_;
+    AccessListener listener_;
 };
 
 }  // namespace platform

@@ -1,6 +1,7 @@
 // Small text helpers shared by every layer (UTF-8 throughout).
 #pragma once
 
+#include <charconv>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -19,6 +20,15 @@ std::string ReplaceAll(std::string s, std::string_view from, std::string_view to
 // Whole-text parses: leading/trailing spaces allowed, anything else makes them fail.
 std::optional<int> ParseInt(std::string_view s);
 std::optional<double> ParseDouble(std::string_view s);
+// The whole text as a number of type T and nothing else: no spaces, no '+' (the strict form of
+// files the game writes itself).
+template <class T>
+std::optional<T> ParseExact(std::string_view s) {
+    T v{};
+    auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
+    if (ec != std::errc() || end != s.data() + s.size()) return std::nullopt;
+    return v;
+}
 // "WIDTHxHEIGHT" in decimal digits only (no signs, spaces or exponents); the caller checks the
 // range it allows.
 std::optional<std::pair<int, int>> ParseSize(std::string_view s);

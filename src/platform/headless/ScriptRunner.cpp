@@ -1,5 +1,8 @@
 #include "platform/headless/ScriptRunner.h"
 
+#include <signal.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cmath>
 #include <fstream>
@@ -180,6 +183,7 @@ std::span<const ScriptRunner::Command> ScriptRunner::Commands() {
         {"key", "key NAME", 1, 1, nullptr, &ScriptRunner::Key},
         {"type", "type TEXT", 1, 1, CheckType, &ScriptRunner::Type},
         {"screenshot", "screenshot FILE [WxH]", 1, 2, CheckScreenshot, &ScriptRunner::Screenshot},
+        {"kill", "kill", 0, 0, nullptr, &ScriptRunner::Kill},
         {"expect setting", "expect setting KEY VALUE", 2, 2, nullptr, &ScriptRunner::ExpectSetting},
         {"expect no-setting", "expect no-setting KEY", 1, 1, nullptr,
          &ScriptRunner::ExpectNoSetting},
@@ -404,6 +408,12 @@ bool ScriptRunner::Key(const Args& a, std::string&) {
     if (hooks_.key) hooks_.key(engine_, a[0]);
     Step();
     return true;
+}
+
+bool ScriptRunner::Kill(const Args&, std::string&) {
+    out_.flush();
+    ::kill(::getpid(), SIGKILL);
+    return false;  // not reached
 }
 
 bool ScriptRunner::Type(const Args& a, std::string& failure) {

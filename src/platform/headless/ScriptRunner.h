@@ -20,6 +20,9 @@
 //   expect dialogue TEXT       the dialogue label shows TEXT (markup removed; a part of the
 //                              line is enough); expect dialogue "" means no text is shown
 //   expect log TEXT            the debug log has had a line containing TEXT
+//   kill                       end the program at once, as `kill -9` would: nothing is closed,
+//                              flushed or saved on the way out (what the game keeps as it goes
+//                              is what a player gets back)
 //   screenshot FILE [WxH]      write the current frame as a PNG, 1080x1920 or W by H pixels
 //                              (1-8192 each), the screen letterboxed as a window of that size
 //                              shows it
@@ -114,6 +117,7 @@ private:
     bool TapAt(const Args& a, std::string& failure);
     bool Key(const Args& a, std::string& failure);
     bool Type(const Args& a, std::string& failure);
+    bool Kill(const Args& a, std::string& failure);
     bool Screenshot(const Args& a, std::string& failure);
     bool ExpectSetting(const Args& a, std::string& failure);
     bool ExpectNoSetting(const Args& a, std::string& failure);

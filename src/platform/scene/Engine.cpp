@@ -13,6 +13,7 @@
 #include "platform/scene/BoxCollider2D.h"
 #include "platform/scene/Camera.h"
 #include "platform/scene/Component.h"
+#include "platform/scene/Replay.h"
 #include "platform/scene/SceneLoader.h"
 #include "platform/scene/TextInput.h"
 #include "platform/scene/Tween.h"
@@ -43,8 +44,7 @@ void Input::PushKey(std::string key) {
 }
 
 void Input::SetKeyHeld(const std::string& key, bool held) {
-    std::erase(held_keys_, key);
-    if (held) held_keys_.push_back(key);
+    pending_held_.emplace_back(key, held);
 }
 
 bool Input::KeyHeld(std::string_view key) const {
@@ -77,15 +77,51 @@ void Input::BeginFrame() {
     delta_ = position_ - before;
     keys_ = std::move(pending_keys_);
     pending_keys_.clear();
+    held_changed_.clear();
+    for (auto& [key, held] : pending_held_) {
+        // A key's repeats while it is down change nothing.
+        if (KeyHeld(key) == held) continue;
+        std::erase(held_keys_, key);
+        if (held) held_keys_.push_back(key);
+        held_changed_.emplace_back(std::move(key), held);
+    }
+    pending_held_.clear();
+}
+
+void Input::DropPending() {
+    pending_.clear();
+    pending_keys_.clear();
+    pending_held_.clear();
+}
+
+void Input::Cancel() {
+    pending_.clear();
+    pending_keys_.clear();
+    pending_held_.clear();
+    held_keys_.clear();
+    held_changed_.clear();
+    keys_.clear();
+    down_ = up_ = held_ = false;
+    delta_ = {};
 }
 
 // --- Main-thread queue, random ---------------------------------------------------------------
 
+MainThreadQueue::MainThreadQueue() : main_thread_(std::this_thread::get_id()) {}
+
 void MainThreadQueue::Post(std::function<void()> action) {
+    Add(std::move(action), std::this_thread::get_id() != main_thread_);
+}
+
+void MainThreadQueue::PostUpkeep(std::function<void()> action) {
+    Add(std::move(action), false);
+}
+
+void MainThreadQueue::Add(std::function<void()> action, bool async) {
     std::function<void()> waker;
     {
         std::lock_guard lock(mutex_);
-        actions_.push_back(std::move(action));
+        actions_.push_back({std::move(action), async});
         waker = waker_;
     }
     if (waker) waker();
@@ -98,23 +134,65 @@ void MainThreadQueue::SetWaker(std::function<void()> waker) {
 
 void MainThreadQueue::BeginFrame() {
     std::lock_guard lock(mutex_);
-    due_.insert(due_.end(), std::make_move_iterator(actions_.begin()),
-                std::make_move_iterator(actions_.end()));
+    for (Item& item : actions_) (hold_ && item.async ? held_ : due_).push_back(std::move(item));
     actions_.clear();
 }
 
 void MainThreadQueue::RunPending() {
-    std::vector<std::function<void()>> run;
+    std::vector<Item> run;
     {
         std::lock_guard lock(mutex_);
-        run.swap(due_);
+        if (plan_.empty()) {
+            run.swap(due_);
+        } else {
+            // The held actions at their planned places, the others around them in order.
+            size_t next_due = 0, next_held = 0, plan = 0;
+            for (std::uint32_t at = 0; next_due < due_.size() || plan < plan_.size(); ++at) {
+                if (plan < plan_.size() && plan_[plan] == at) {
+                    ++plan;
+                    if (next_held < held_.size()) {
+                        run.push_back(std::move(held_[next_held++]));
+                        continue;
+                    }
+                }
+                if (next_due < due_.size()) run.push_back(std::move(due_[next_due++]));
+            }
+            held_.erase(held_.begin(), held_.begin() + static_cast<long>(next_held));
+            due_.clear();
+            plan_.clear();
+        }
     }
-    for (auto& a : run) a();
+    async_positions_.clear();
+    for (size_t i = 0; i < run.size(); ++i)
+        if (run[i].async) async_positions_.push_back(static_cast<std::uint32_t>(i));
+    for (auto& item : run) item.action();
 }
 
 size_t MainThreadQueue::Pending() const {
     std::lock_guard lock(mutex_);
-    return actions_.size() + due_.size();
+    return actions_.size() + due_.size() + held_.size();
+}
+
+void MainThreadQueue::HoldAsync(bool hold) {
+    std::lock_guard lock(mutex_);
+    hold_ = hold;
+    if (hold) return;
+    // What was held is due before anything posted since.
+    actions_.insert(actions_.begin(), std::make_move_iterator(held_.begin()),
+                    std::make_move_iterator(held_.end()));
+    held_.clear();
+}
+
+void MainThreadQueue::PlanAsync(std::vector<std::uint32_t> positions) {
+    std::lock_guard lock(mutex_);
+    plan_ = std::move(positions);
+}
+
+size_t MainThreadQueue::WaitingAsync() const {
+    std::lock_guard lock(mutex_);
+    size_t n = held_.size();
+    for (const Item& item : actions_) n += item.async;
+    return n;
 }
 
 int Random::Range(int min, int max) {
@@ -133,7 +211,8 @@ Engine::Engine(EngineOptions options)
     : options_(options),
       routines_(&clock_),
       text_input_(std::make_unique<TextInput>()),
-      audio_(std::make_unique<AudioKit>()) {
+      audio_(std::make_unique<AudioKit>()),
+      replay_(std::make_unique<Replay>(*this)) {
     assert(!g_instance && "only one engine at a time");
     g_instance = this;
     persistent_ = std::make_unique<Scene>("DontDestroyOnLoad", this);
@@ -142,6 +221,7 @@ Engine::Engine(EngineOptions options)
     if (seed == 0)
         seed = static_cast<uint32_t>(std::chrono::steady_clock::now().time_since_epoch().count());
     random_.Seed(seed);
+    seed_ = seed;
 }
 
 Engine::~Engine() {
@@ -152,6 +232,7 @@ Engine::~Engine() {
         DestroyScene(std::move(s));
     }
     DestroyScene(std::move(persistent_));
+    replay_.reset();
     audio_.reset();
     g_instance = nullptr;
 }
@@ -177,6 +258,7 @@ void Engine::RemoveFrameHook(int id) {
 
 double Engine::NextDueIn() const {
     if (!pending_loads_.empty() || input_.HasPending() || main_queue_.Pending() > 0) return 0;
+    if (replay_->Waiting()) return 0;  // a playback's frames are due one after the other
     for (const Tween* t : tweens_)
         if (t && t->enabled && !t->game_object_->IsDestroyed() &&
             t->game_object_->ActiveInHierarchy())
@@ -192,12 +274,20 @@ double Engine::NextDueIn() const {
 void Engine::SetAppPaused(bool paused) {
     if (paused == paused_) return;
     paused_ = paused;
+    if (!in_frame_) replay_->BetweenFrames(ReplayEvent::Of(ReplayEvent::Kind::Pause, {}, paused));
     auto snapshot = components_;
     for (Component* c : snapshot)
         if (c && c->game_object_ && !c->game_object_->IsDestroyed()) c->OnApplicationPause(paused);
 }
 
 void Engine::Frame(double frame_seconds) {
+    if (replay_->StandIn(frame_seconds)) return;
+    RunFrame(frame_seconds);
+}
+
+void Engine::RunFrame(double frame_seconds) {
+    in_frame_ = true;
+    replay_->FrameBegun(frame_seconds);
     time_.frame += 1;
     time_.unscaled_delta = frame_seconds;
     time_.delta = frame_seconds * time_.time_scale;
@@ -207,6 +297,7 @@ void Engine::Frame(double frame_seconds) {
     main_queue_.BeginFrame();
 
     input_.BeginFrame();
+    replay_->FrameInput();
     DispatchPointer();
     text_input_->Dispatch();
 
@@ -240,6 +331,8 @@ void Engine::Frame(double frame_seconds) {
     main_queue_.RunPending();
     CommitDestroyed();
     ProcessPendingLoads();
+    in_frame_ = false;
+    replay_->FrameEnded();
 }
 
 // --- Pointer events ---------------------------------------------------------------------------
@@ -467,6 +560,7 @@ bool Engine::LoadSceneNow(const std::string& name, bool additive, std::vector<Sc
     } else if (!std::filesystem::exists(SceneFilePath(name))) {
         errs.push_back({name + ".scene", 0, "", "", "scene '" + name + "' does not exist"});
     } else {
+        if (!in_frame_) replay_->BetweenFrames(ReplayEvent::Of(ReplayEvent::Kind::Scene, name));
         std::vector<SceneNodeDecl> nodes;
         bool parsed = SceneFile::ParseFile(SceneFilePath(name), name + ".scene",
                                            (Paths::AssetsDir() / "scenes").string(), nodes, errs);

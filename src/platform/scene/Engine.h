@@ -10,6 +10,9 @@
 // polls (web client, audio) -> routines in start order -> tweens -> main-thread queue -> end of
 // frame (destroyed objects removed, requested scene loads done).
 //
+// Recording and playback (Replay.h): every frame the engine runs is told to the recording, and a
+// playback may run its recorded frames in place of the backend's (Frame()).
+//
 // Coordinates: the screen is the 1080x1920 reference screen in pixels, origin top left, y down.
 // The UI layer is in UI pixels with the origin at the screen centre, y up. The world is in units
 // of 100 UI pixels, y up, seen by an orthographic main camera looking along +z.
@@ -22,6 +25,8 @@
 #include <random>
 #include <string>
 #include <string_view>
+#include <thread>
+#include <utility>
 #include <vector>
 
 #include "platform/core/Math.h"
@@ -34,6 +39,7 @@ namespace platform {
 
 class AudioKit;
 class Component;
+class Replay;
 class Camera;
 class TextInput;
 class Tween;
@@ -71,11 +77,20 @@ public:
     const std::vector<std::string>& KeysPressed() const { return keys_; }
     // Events pushed and not yet applied by a frame.
     bool HasPending() const { return !pending_.empty() || !pending_keys_.empty(); }
-    // Keys the backend reports held down ("Ctrl"), for as long as they are.
+    // Keys the backend reports held down ("Ctrl"), for as long as they are: a change is applied
+    // by the next frame, as a key press is.
     void SetKeyHeld(const std::string& key, bool held);
     bool KeyHeld(std::string_view key) const;
+    // The held keys this frame's start changed (a recording keeps them), in order.
+    const std::vector<std::pair<std::string, bool>>& HeldChanged() const { return held_changed_; }
 
     void BeginFrame();  // called by the engine
+    // Forgets a press that has no release yet, the keys held and every event not yet applied (a
+    // playback hands the pointer and keyboard back to the player this way).
+    void Cancel();
+    // Forgets the events not yet applied, keeping the pointer's and held keys' state (a playback
+    // drops the backend's input this way).
+    void DropPending();
 
 private:
     struct PendingEvent {
@@ -86,15 +101,26 @@ private:
     std::vector<std::string> pending_keys_;
     std::vector<std::string> keys_;
     std::vector<std::string> held_keys_;
+    std::vector<std::pair<std::string, bool>> pending_held_;
+    std::vector<std::pair<std::string, bool>> held_changed_;
     bool down_ = false, up_ = false, held_ = false;
     Vec2 position_{540, 960};
     Vec2 delta_{};
 };
 
 // Actions posted from any thread, run on the main thread on a later frame in posting order.
+//
+// Actions posted from other threads (a service's notifications) come in on their own time: a
+// recording notes at which positions of each frame's run they ran (AsyncPositions), and a
+// playback holds them (HoldAsync) until PlanAsync names their positions in the run of the frame
+// they ran in when recorded.
 class MainThreadQueue {
 public:
+    MainThreadQueue();
     void Post(std::function<void()> action);
+    // A service's own upkeep (a clock step), posted from whichever thread is at hand: it runs on
+    // the next frame as a post of the main thread does, and a recording does not count it.
+    void PostUpkeep(std::function<void()> action);
     // Called as a frame begins: what was posted until now is due in this frame.
     void BeginFrame();
     // Runs what was due when the frame began, in posting order; whatever is posted during the
@@ -105,11 +131,32 @@ public:
     // next thing is due wakes for the action. Set it before other threads post.
     void SetWaker(std::function<void()> waker);
 
+    // Where actions of other threads ran in the last RunPending (0 = first action run).
+    const std::vector<std::uint32_t>& AsyncPositions() const { return async_positions_; }
+    // While held, actions of other threads wait; releasing makes the waiting ones due at the
+    // next frame in their posting order.
+    void HoldAsync(bool hold);
+    // The next RunPending runs held actions (oldest first) at these positions, the others
+    // around them in posting order.
+    void PlanAsync(std::vector<std::uint32_t> positions);
+    // Actions of other threads posted or held and not yet run.
+    size_t WaitingAsync() const;
+
 private:
+    struct Item {
+        std::function<void()> action;
+        bool async = false;
+    };
+    void Add(std::function<void()> action, bool async);
     mutable std::mutex mutex_;
+    std::thread::id main_thread_;
     std::function<void()> waker_;
-    std::vector<std::function<void()>> actions_;
-    std::vector<std::function<void()>> due_;
+    std::vector<Item> actions_;
+    std::vector<Item> due_;
+    std::vector<Item> held_;
+    bool hold_ = false;
+    std::vector<std::uint32_t> plan_;
+    std::vector<std::uint32_t> async_positions_;
 };
 
 class Random {
@@ -144,7 +191,13 @@ public:
     static Engine* TryInstance();
 
     // --- Frame loop
+    // One frame of the backend. While a playback runs (Replays()), it runs its recorded frames
+    // in this one's place and the backend's input is dropped.
     void Frame(double frame_seconds);
+    // The recording of the frames run, and their playback.
+    Replay& Replays() { return *replay_; }
+    // True while a frame runs (its input, updates, routines, ..., its scene loads).
+    bool InFrame() const { return in_frame_; }
     const FrameTime& Time() const { return time_; }
     void SetTimeScale(double scale) { time_.time_scale = scale; }
     Input& GetInput() { return input_; }
@@ -153,6 +206,8 @@ public:
     RoutineScheduler& Routines() { return routines_; }
     MainThreadQueue& MainQueue() { return main_queue_; }
     Random& Rng() { return random_; }
+    // The seed the random numbers started from.
+    uint32_t Seed() const { return seed_; }
     // The audio kit: silent with no items until the app opens it; stepped every frame.
     AudioKit& Audio() { return *audio_; }
     bool IsHeadless() const { return options_.headless; }
@@ -224,6 +279,9 @@ public:
     std::vector<GameObject*> UIDrawOrder() const;
 
 private:
+    friend class Replay;
+    // The frame itself (Frame() unless a playback stands in).
+    void RunFrame(double frame_seconds);
     void DispatchPointer();
     void UpdateContacts();
     void ProcessPendingLoads();
@@ -238,6 +296,7 @@ private:
     std::unique_ptr<TextInput> text_input_;
     MainThreadQueue main_queue_;
     Random random_;
+    uint32_t seed_ = 0;
     std::unique_ptr<AudioKit> audio_;
     Rect safe_area_{0, 0, SCREEN_WIDTH, SCREEN_HEIGHT};
     std::vector<std::unique_ptr<Scene>> scenes_;
@@ -260,6 +319,8 @@ private:
         bool additive;
     };
     std::vector<PendingLoad> pending_loads_;
+    std::unique_ptr<Replay> replay_;
+    bool in_frame_ = false;
     bool paused_ = false;
     bool quit_ = false;
     bool destroy_pending_ = false;

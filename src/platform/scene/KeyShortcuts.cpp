@@ -5,6 +5,7 @@
 
 #include "platform/scene/BoxCollider2D.h"
 #include "platform/scene/Engine.h"
+#include "platform/scene/Replay.h"
 #include "platform/scene/UIButton.h"
 
 namespace platform {
@@ -61,6 +62,8 @@ GameObject* KeyShortcuts::Target(const Engine& engine, std::string_view key_name
 }
 
 GameObject* KeyShortcuts::Press(Engine& engine, std::string_view key) {
+    // While a run is played back, its own keys are the only ones.
+    if (engine.Replays().OwnsInput()) return nullptr;
     GameObject* obj = Target(engine, key);
     if (obj) obj->GetComponent<UIButton>()->Click();
     return obj;

@@ -69,6 +69,10 @@ public:
     void PointerPressed(GameObject* under);
     // Drops the focus of a field whose object is hidden, then hands the pending events over.
     void Dispatch();
+    // The events the next Dispatch hands over (a recording notes their kinds and lengths), and
+    // their dropping (a playback keeps the backend's out).
+    const std::vector<TextEditEvent>& Pending() const { return pending_; }
+    void DropPending() { pending_.clear(); }
 
 private:
     TextInputTarget* focus_ = nullptr;

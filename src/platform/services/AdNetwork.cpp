@@ -131,7 +131,8 @@ double AdNetwork::DueInLocked() const {
 void AdNetwork::PostTickLocked() {
     if (tick_posted_ || !engine_ || stopping_) return;
     tick_posted_ = true;
-    engine_->MainQueue().Post([this, alive = alive_weak_] {
+    // The worker posts it too: the step is the network's own upkeep, not a notification.
+    engine_->MainQueue().PostUpkeep([this, alive = alive_weak_] {
         if (alive.lock()) Tick();
     });
 }

@@ -143,6 +143,7 @@ struct WebClient::Impl {
         char errbuf[CURL_ERROR_SIZE] = {};
         Limits limits;
         bool over_cap = false;
+        std::uint64_t seq = 0;
 
         ~Transfer() {
             if (easy) curl_easy_cleanup(easy);
@@ -244,9 +245,10 @@ struct WebClient::Impl {
         }
     }
 
-    void Complete(Transfer& t, CURLcode code) {
+    // False when the request had already ended (aborted meanwhile).
+    bool Complete(Transfer& t, CURLcode code) {
         WebRequest& r = *t.request;
-        if (r.done_) return;  // aborted meanwhile
+        if (r.done_) return false;
         long status = 0;
         curl_easy_getinfo(t.easy, CURLINFO_RESPONSE_CODE, &status);
         r.status_ = status;
@@ -260,6 +262,7 @@ struct WebClient::Impl {
         } else {
             r.Finish("");
         }
+        return true;
     }
 
     void ReadPackedFile(PackedRead& p) {
@@ -289,11 +292,19 @@ struct WebClient::Impl {
         r.Finish("");
     }
 
+    struct Answered {
+        std::uint64_t seq;
+        std::shared_ptr<WebRequest> request;
+    };
+
     const Config& config;
     fs::path packed_dir;
     CURLM* multi = nullptr;
     std::vector<std::unique_ptr<Transfer>> transfers;
     std::vector<PackedRead> packed;
+    std::vector<Answered> answered;
+    WebAnswerTap* tap = nullptr;
+    std::uint64_t next_seq = 0;
 };
 
 WebClient::WebClient(const Config& config, fs::path packed_dir)
@@ -386,6 +397,11 @@ std::shared_ptr<WebRequest> WebClient::Start(const std::string& url, const WebHe
     }
     if (post_body) t->headers = curl_slist_append(t->headers, "Expect:");
 
+    t->seq = impl_->next_seq++;
+    if (impl_->tap && impl_->tap->AnswersRequest(t->seq)) {
+        impl_->answered.push_back({t->seq, request});
+        return request;
+    }
     t->easy = curl_easy_init();
     if (!t->easy) {
         request->Finish("Web client could not create a transfer");
@@ -442,6 +458,17 @@ void WebClient::Poll() {
         if (!p.request->done_ && p.request.use_count() > 1) im.ReadPackedFile(p);
     }
 
+    // Answers given in the network's place, once due.
+    std::erase_if(im.answered, [&](Impl::Answered& a) {
+        if (a.request->done_ || a.request.use_count() == 1) return true;
+        std::optional<WebAnswer> answer = im.tap ? im.tap->Answer(a.seq) : std::nullopt;
+        if (!answer) return false;
+        a.request->status_ = answer->status;
+        a.request->body_ = std::move(answer->body);
+        a.request->Finish(std::move(answer->error));
+        return true;
+    });
+
     // Tear down transfers that were aborted or that nobody holds any more.
     std::erase_if(im.transfers, [&](const std::unique_ptr<Impl::Transfer>& t) {
         bool released = t->request.use_count() == 1;
@@ -463,7 +490,7 @@ void WebClient::Poll() {
         auto it = std::find_if(im.transfers.begin(), im.transfers.end(),
                                [&](const auto& t) { return t->easy == easy; });
         if (it == im.transfers.end()) continue;
-        im.Complete(**it, code);
+        if (im.Complete(**it, code) && im.tap) im.tap->Finished((*it)->seq, *(*it)->request);
         curl_multi_remove_handle(im.multi, easy);
         im.transfers.erase(it);
     }
@@ -496,6 +523,18 @@ void WebClient::PollPaced(std::chrono::milliseconds budget) {
 
 std::size_t WebClient::PendingCount() const {
     return impl_->transfers.size() + impl_->packed.size();
+}
+
+std::uint64_t WebClient::RequestsNumbered() const {
+    return impl_->next_seq;
+}
+
+void WebClient::SetAnswerTap(WebAnswerTap* tap) {
+    impl_->tap = tap;
+}
+
+WebAnswerTap* WebClient::AnswerTap() const {
+    return impl_->tap;
 }
 
 std::string WebClient::Escape(std::string_view text) {

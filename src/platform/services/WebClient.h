@@ -14,6 +14,9 @@
 // confined to the folder: a name leaving it fails without reading. The read completes on the
 // next Poll(), like a transfer, with status 200.
 //
+// Recording and playback (platform/scene/Replay.h): network requests are numbered in start order,
+// and a WebAnswerTap hears each one finish, or answers it in the network's place.
+//
 // Settings: web.connect_timeout (s, default 10), web.timeout (s, default 30), web.max_body_bytes
 // (default 8 MiB), web.max_redirects (default 3), web.user_agent, tls.ca_file (CA bundle; empty:
 // the system's). Main thread only: neither class is safe to use from other threads.
@@ -99,6 +102,25 @@ private:
     float progress_ = 0.0f;
 };
 
+// An answer given in the network's place.
+struct WebAnswer {
+    long status = 0;
+    std::string error;
+    std::string body;
+};
+
+class WebAnswerTap {
+public:
+    virtual ~WebAnswerTap() = default;
+    // Network request number `seq` (from 0, in start order) is starting: true when the tap
+    // answers it (through Answer), and then nothing is sent.
+    virtual bool AnswersRequest(std::uint64_t seq) = 0;
+    // Asked at every poll for each request it answers: the answer once it is due.
+    virtual std::optional<WebAnswer> Answer(std::uint64_t seq) = 0;
+    // A request that went to the network finished in this poll (answered, failed, timed out).
+    virtual void Finished(std::uint64_t seq, const WebRequest& request) = 0;
+};
+
 class WebClient {
 public:
     // Reads its limits from `config` at the start of each request; `packed_dir` replaces
@@ -136,8 +158,14 @@ public:
     // A routine that ends on the frame after the request is done (the frame loop polls the
     // client); `co_await WebClient::Finished(request);` in a routine.
     static Routine Finished(std::shared_ptr<WebRequest> request);
-    // Requests started and not yet finished by Poll().
+    // Requests started and not yet finished by Poll(), but those the tap answers (no time is
+    // spent waiting for them).
     std::size_t PendingCount() const;
+    // Network requests numbered so far: the number the next one gets.
+    std::uint64_t RequestsNumbered() const;
+    // The tap of the network requests from now on (nullptr: none); it must outlive its use.
+    void SetAnswerTap(WebAnswerTap* tap);
+    WebAnswerTap* AnswerTap() const;
 
     // Percent-encodes everything but the unreserved characters A-Z a-z 0-9 - . _ ~ (RFC 3986),
     // for query values and form fields: "a+b c" -> "a%2Bb%20c".
