@@ -187,7 +187,9 @@ TEST_P(KillAfterTaps, ContinuingKeepsTheSameKeysAndDialogueAsTheWholeRun) {
         fs::remove_all(data);
     }
     // A stage's play-through is in its stage after its first tap.
-    if (stage) EXPECT_GT(continued, 0);
+    if (stage) {
+        EXPECT_GT(continued, 0);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Plays, KillAfterTaps, ::testing::ValuesIn(KillPlays()),

@@ -180,7 +180,7 @@ protected:
     }
 
     // Seeds a fresh store, plays the story against the given ports and reads the store back.
-    Outcome Play(const Case& c, int index, int https_port, int http_port) {
+    Outcome Play(int index, int https_port, int http_port) {
         const fs::path bin = testing_support::BinDir();
         const fs::path data = dir_.Path() / ("case" + std::to_string(index));
         const fs::path log = data.string() + ".log";
@@ -255,11 +255,11 @@ TEST_F(FaultMatrix, TheStoryPlaysThroughStageOneWhateverTheServersDo) {
             for (size_t i = next++; i < cases.size(); i = next++) {
                 const Case& c = cases[i];
                 if (c.server == Server::Silent) {
-                    outcomes[i] = Play(c, static_cast<int>(i), silent.Port(), silent.Port());
+                    outcomes[i] = Play(static_cast<int>(i), silent.Port(), silent.Port());
                     continue;
                 }
                 if (c.server == Server::CutOff) {
-                    outcomes[i] = Play(c, static_cast<int>(i), cut.Port(), cut.Port());
+                    outcomes[i] = Play(static_cast<int>(i), cut.Port(), cut.Port());
                     continue;
                 }
                 {
@@ -273,7 +273,7 @@ TEST_F(FaultMatrix, TheStoryPlaysThroughStageOneWhateverTheServersDo) {
                         continue;
                     }
                 }
-                outcomes[i] = Play(c, static_cast<int>(i), server.HttpsPort(), server.HttpPort());
+                outcomes[i] = Play(static_cast<int>(i), server.HttpsPort(), server.HttpPort());
                 if (!c.endpoint.empty()) {
                     std::lock_guard lock(control);
                     for (auto& r : server.Requests(c.endpoint)) outcomes[i].requests.push_back(r);

@@ -96,7 +96,9 @@ TEST_P(PlayBack, TheRecordingOfAPlayThroughEndsWithItsKeysAndDialogue) {
     std::vector<std::string> settings;
     {
         platform::Settings store(data / "settings.db");
-        if (c.reading == "instant_text") ASSERT_TRUE(store.SetInt("player.text_speed", 3));
+        if (c.reading == "instant_text") {
+            ASSERT_TRUE(store.SetInt("player.text_speed", 3));
+        }
     }
     for (size_t i = 0; i < c.scripts.size(); ++i) {
         SCOPED_TRACE(c.scripts[i].string());

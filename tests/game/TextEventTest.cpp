@@ -284,7 +284,9 @@ TEST(TextWaitCode, ReadsTheNumberOrNothing) {
         SCOPED_TRACE(code);
         std::optional<float> got = game::WaitCodeSeconds(code);
         ASSERT_EQ(got.has_value(), seconds.has_value());
-        if (got) EXPECT_FLOAT_EQ(*got, *seconds);
+        if (got) {
+            EXPECT_FLOAT_EQ(*got, *seconds);
+        }
     }
 }
 

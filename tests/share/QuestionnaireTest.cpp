@@ -45,7 +45,9 @@ protected:
     // Serves `definition` (nothing: the stock one) and loads the panel; runs until the
     // definition routine has ended.
     void Open(const std::string& definition) {
-        if (!definition.empty()) ASSERT_TRUE(Server().SetContent("questionnaire.txt", definition));
+        if (!definition.empty()) {
+            ASSERT_TRUE(Server().SetContent("questionnaire.txt", definition));
+        }
         Load(SCENE);
         q = engine->Find("Questionnaire", false)->GetComponent<share::AppliQuestionnaire>();
         ASSERT_NE(q, nullptr);
@@ -142,7 +144,9 @@ class QuestionnaireOfferTest : public QuestionnaireTest,
 
 TEST_P(QuestionnaireOfferTest, NothingIsOffered) {
     const OfferCase& c = GetParam();
-    if (c.fault) ASSERT_TRUE(Server().SetFault("questionnaire", c.fault));
+    if (c.fault) {
+        ASSERT_TRUE(Server().SetFault("questionnaire", c.fault));
+    }
     Open(c.definition);
     EXPECT_FALSE(q->IsCreate());
     EXPECT_FALSE(Active("BtnQuestionnaire"));
