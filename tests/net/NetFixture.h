@@ -63,6 +63,7 @@ protected:
         ASSERT_TRUE(server.Reset());
         https_root = server.HttpsRoot();
         http_root = server.HttpRoot();
+        saved_config_ = platform::Config::App();
         platform::Config& config = platform::Config::App();
         config.Set("server.primary_root", https_root);
         config.Set("server.fallback_root", http_root);
@@ -102,6 +103,9 @@ protected:
         platform::WebClient::App().Poll();  // tears down what the test left running
         net::XMLDebug::isenable = false;
         ads::ActDataUtility::Unload();
+        // The next test of the program finds the settings as this one did, not this server's
+        // roots and certificate authority.
+        platform::Config::App() = saved_config_;
     }
 
     // Starts `routine` and runs frames, the game clock kept behind the real one, until it has
@@ -155,6 +159,7 @@ protected:
     fs::path data_dir;
     std::vector<std::pair<platform::LogLevel, std::string>> logged;
     int log_id = 0;
+    platform::Config saved_config_;
 };
 
 }  // namespace net_test
