@@ -38,6 +38,32 @@ constexpr double SETTLE_SECONDS = 0.5;
 // fades by hand) are not known to the engine's due times.
 constexpr double POLL_SECONDS = 0.1;
 
+#if defined(SDL_VIDEO_DRIVER_X11)
+// Xlib's default error handler ends the process. An error it reports comes in after the request
+// that caused it, and such a request can be one the desktop sends to a window that is already
+// gone (SDL makes the window again for its renderer, the window manager closes it): a reason to
+// log, not to lose the player's game.
+int LogXError(Display*, XErrorEvent* e) {
+    Log::Warn("desktop: X error " + std::to_string(e->error_code) + " on request " +
+              std::to_string(e->request_code) + " ignored");
+    return 0;
+}
+
+void KeepXErrorsFromEndingTheGame() {
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (!driver || std::string_view(driver) != "x11") return;
+    // Xlib is SDL's, already loaded; asked for by name so the program does not link it, and
+    // kept loaded while the handler is set.
+    static void* xlib = SDL_LoadObject("libX11.so.6");
+    using SetHandler = int (*(*)(int (*)(Display*, XErrorEvent*)))(Display*, XErrorEvent*);
+    auto set =
+        xlib ? reinterpret_cast<SetHandler>(SDL_LoadFunction(xlib, "XSetErrorHandler")) : nullptr;
+    if (set) set(LogXError);
+}
+#else
+void KeepXErrorsFromEndingTheGame() {}
+#endif
+
 struct KeyName {
     SDL_Keycode key;
     const char* name;
@@ -94,6 +120,7 @@ public:
             return false;
         }
         video_ = true;
+        KeepXErrorsFromEndingTheGame();
         // Without a usable display SDL falls back to drivers that draw nowhere: the game would
         // run on unseen. Unless someone asked for such a driver, that is no window at all.
         const char* driver = SDL_GetCurrentVideoDriver();
