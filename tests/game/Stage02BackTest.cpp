@@ -86,20 +86,7 @@ TEST_F(Stage02BackTest, TheClearTextStartsTheStageClearOnceAsItEnds) {
     Seconds(7);  // the bars out, both foods eaten
     ReadToTheEnd();
     ASSERT_EQ(Shown().rfind("Clear:", 0), 0u) << Shown();
-    EXPECT_EQ(gm->clear_flg, 1);
-    Tap("BtnTap");
-    EXPECT_EQ(gm->clear_flg, 2);
-    EXPECT_EQ(gm->up_screen->now_up, "");
-    Seconds(3);
-    EXPECT_EQ(Prefs::Get(storage::TextKey{"ClearStage2", ""}), "Clear");
-    const storage::IntKey last_stage{"LastStage", 0};
-    ASSERT_EQ(Prefs::Get(last_stage), 2);
-    Prefs::Set(last_stage, 99);
-    gm->btn->BtnTap();
-    gm->btn->BtnBack();
-    Seconds(3);
-    EXPECT_EQ(gm->clear_flg, 2);
-    EXPECT_EQ(Prefs::Get(last_stage), 99) << "the clear ran a second time";
+    ExpectTheClearTextStartsTheClearOnce(2);
 }
 
 // The basket's lock has just come open; its line shows in the basket's close-up.

@@ -111,20 +111,7 @@ TEST_F(Stage03BackTest, TheClearTextStartsTheStageClearOnceAsItEnds) {
     Hit(GIRL);
     ASSERT_EQ(gm->clear_flg, 1);
     ReadToTheEnd("Clear");
-    EXPECT_EQ(gm->clear_flg, 1);
-    Tap("BtnTap");
-    EXPECT_EQ(gm->clear_flg, 2);
-    EXPECT_EQ(gm->up_screen->now_up, "");
-    Seconds(3);
-    EXPECT_EQ(Prefs::Get(storage::TextKey{"ClearStage3", ""}), "Clear");
-    const storage::IntKey last_stage{"LastStage", 0};
-    ASSERT_EQ(Prefs::Get(last_stage), 3);
-    Prefs::Set(last_stage, 99);
-    gm->btn->BtnTap();
-    gm->btn->BtnBack();
-    Seconds(3);
-    EXPECT_EQ(gm->clear_flg, 2);
-    EXPECT_EQ(Prefs::Get(last_stage), 99) << "the clear ran a second time";
+    ExpectTheClearTextStartsTheClearOnce(3);
 }
 
 // The stage's own rows answer this tap: no remark for the item in hand takes its place.

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "game/FrameworkFixture.h"
+#include "game/framework/BtnManager.h"
 #include "game/framework/GameManager.h"
 #include "game/framework/ItemManager.h"
 #include "game/framework/UIManager.h"
@@ -18,6 +19,7 @@
 #include "platform/scene/BoxCollider.h"
 #include "platform/scene/Engine.h"
 #include "platform/services/AudioKit.h"
+#include "storage/Prefs.h"
 
 namespace framework_test {
 
@@ -75,6 +77,26 @@ protected:
             Seconds(0.5);
         }
         FAIL() << "no end of " << (event.empty() ? std::string("the text") : event) << " reached";
+    }
+    // The clear text of stage `n` on its last line: the tap button closes it and starts the
+    // stage clear, which stores the clear; a press of the tap and the back button after it
+    // starts nothing more.
+    void ExpectTheClearTextStartsTheClearOnce(int n) {
+        EXPECT_EQ(gm->clear_flg, 1);
+        Tap("BtnTap");
+        EXPECT_EQ(gm->clear_flg, 2);
+        EXPECT_EQ(gm->up_screen->now_up, "");
+        Seconds(3);
+        EXPECT_EQ(storage::Prefs::Get(storage::TextKey{"ClearStage" + std::to_string(n), ""}),
+                  "Clear");
+        const storage::IntKey last_stage{"LastStage", 0};
+        ASSERT_EQ(storage::Prefs::Get(last_stage), n);
+        storage::Prefs::Set(last_stage, 99);
+        gm->btn->BtnTap();
+        gm->btn->BtnBack();
+        Seconds(3);
+        EXPECT_EQ(gm->clear_flg, 2);
+        EXPECT_EQ(storage::Prefs::Get(last_stage), 99) << "the clear ran a second time";
     }
     // Past the moment after a text's end in which the back button ignores presses.
     void WaitOutTheGuard() { Seconds(game::GameManager::BACK_GUARD_SECONDS + 0.05); }
